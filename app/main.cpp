@@ -1,0 +1,2 @@
+#include <cstdio>
+int main() { std::puts("The window comes in a later step."); return 0; }

@@ -1,0 +1,76 @@
+// A picture of one of the registered kinds, as the picture box draws it, and the value-or-error
+// type every reader returns. Readers never throw; the picture holder turns a LoadError into the
+// program's error class.
+#pragma once
+
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Which error class a failure is reported with.
+enum class ErrorKind { InvalidGraphic, StreamRead, Jpeg, Gif, OutOfMemory };
+
+struct LoadError {
+  ErrorKind kind;
+  std::string message;
+};
+
+// Throws the program's error for a reader's failure (EInvalidGraphic, EReadError, ...).
+[[noreturn]] void RaiseLoadError(const LoadError& error);
+
+template <typename T>
+class Result {
+ public:
+  Result(T value) : state_(std::move(value)) {}  // NOLINT: implicit on purpose
+  Result(LoadError error) : state_(std::move(error)) {}  // NOLINT
+
+  bool Ok() const { return std::holds_alternative<T>(state_); }
+  T& Value() { return std::get<T>(state_); }
+  const LoadError& Error() const { return std::get<LoadError>(state_); }
+
+ private:
+  std::variant<T, LoadError> state_;
+};
+
+// A running or runnable animation: pure state, stepped by the picture box's timer.
+class TAnimation {
+ public:
+  virtual ~TAnimation() = default;
+  virtual bool Started() const = 0;
+  // Composes the first frame over a logical screen filled with `beneath`, what the box showed
+  // under the picture. Returns the delay in milliseconds before the next frame, or nothing
+  // when the animation has no further frame.
+  virtual std::optional<int> Start(QRgb beneath) = 0;
+  // Composes the next frame; returns as Start does. After the last frame it keeps that frame.
+  virtual std::optional<int> Advance() = 0;
+};
+
+class TGraphic {
+ public:
+  virtual ~TGraphic() = default;
+
+  // The kind's class name: "TJPEGImage", "TGIFImage", "TBitmap", "TIcon", "TMetafile".
+  virtual const char* ClassName() const = 0;
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  // False for a kind always drawn at its own size (an icon).
+  virtual bool Stretchable() const { return true; }
+  // Draws the picture into `dest` on a display of `depth` bits per pixel. May throw the
+  // program's errors (a JPEG decoded at its first drawing); later calls then draw what was
+  // decoded and throw nothing.
+  virtual void Draw(QPainter& painter, const QRect& dest, int depth) = 0;
+  // The animation of a picture of several frames, or null for a still picture.
+  virtual TAnimation* Animation() { return nullptr; }
+};
+
+using ReadResult = Result<std::unique_ptr<TGraphic>>;

@@ -1,0 +1,15 @@
+#include "graphics/RasterDraw.h"
+
+void TRasterDraw::Draw(QPainter& painter, const QRect& dest, const QImage& source) {
+  if (source.isNull() || dest.isEmpty()) return;
+  if (dest.size() == source.size()) {
+    painter.drawImage(dest.topLeft(), source);
+    return;
+  }
+  if (scaled_.size() != dest.size() || sourceKey_ != source.cacheKey()) {
+    // Nearest neighbour: the preview repeats or drops pixels, it never smooths them.
+    scaled_ = source.scaled(dest.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    sourceKey_ = source.cacheKey();
+  }
+  painter.drawImage(dest.topLeft(), scaled_);
+}

@@ -1,0 +1,19 @@
+// Draws a decoded bitmap into a destination rectangle: at its own size, or stretched by
+// repeating or dropping pixels. The stretched copy is made once per source and size and kept,
+// so a repaint only copies pixels.
+#pragma once
+
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+
+class TRasterDraw {
+ public:
+  void Draw(QPainter& painter, const QRect& dest, const QImage& source);
+  // Forgets the kept copy (the source's pixels changed in place).
+  void Invalidate() { scaled_ = QImage(); }
+
+ private:
+  QImage scaled_;
+  qint64 sourceKey_ = 0;
+};

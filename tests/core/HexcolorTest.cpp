@@ -1,0 +1,3 @@
+#include "core/Hexcolor.h"
+
+#include <gtest/gtest.h>
