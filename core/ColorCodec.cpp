@@ -16,7 +16,7 @@ int HexDigitValue(char c) {
 }
 
 void DigitToText(int value) {
-  DigitText = value < 10 ? std::string(1, char('0' + value)) : std::string(1, char(value + 55));
+  DigitText.assign(1, value < 10 ? char('0' + value) : char(value + 55));
 }
 
 void AppendHex(unsigned value) {
@@ -26,9 +26,9 @@ void AppendHex(unsigned value) {
 }
 
 void BuildColorCode(std::uint16_t red, std::uint16_t green, std::uint16_t blue) {
-  ColorCode = "#";
+  ColorCode.assign(1, '#');
   for (std::uint16_t channel : {red, green, blue}) {
-    if (channel < 16) ColorCode += "0";
+    if (channel < 16) ColorCode.push_back('0');
     AppendHex(channel);
   }
 }
