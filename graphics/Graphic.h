@@ -71,6 +71,18 @@ class TGraphic {
   virtual void Draw(QPainter& painter, const QRect& dest, int depth) = 0;
   // The animation of a picture of several frames, or null for a still picture.
   virtual TAnimation* Animation() { return nullptr; }
+  // What an animation holds, for tools and tests: frames, passes of the loop (0 endless, 1 for
+  // a still picture) and each frame's delay in milliseconds (0 for a still picture).
+  virtual int FrameCount() const { return 1; }
+  virtual int Passes() const { return 1; }
+  virtual std::vector<int> FrameDelays() const { return {0}; }
 };
+
+// Where a picture lands in a box: at its own size at the top-left corner (cut by the box), or
+// stretched over the whole box when asked and the kind allows it.
+inline QRect DestinationRect(const TGraphic& graphic, const QSize& box, bool stretch) {
+  if (stretch && graphic.Stretchable()) return QRect(QPoint(0, 0), box);
+  return QRect(0, 0, graphic.Width(), graphic.Height());
+}
 
 using ReadResult = Result<std::unique_ptr<TGraphic>>;

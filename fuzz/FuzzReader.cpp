@@ -1,0 +1,56 @@
+// One libFuzzer target per reader: the bytes go through the reader as a loaded file would, and
+// a good picture is drawn the ways the preview draws it (natural and stretched, full colour and
+// 8 bits, every frame of one animation pass). Compiled once per reader with FUZZ_READER set.
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/Errors.h"
+#include "graphics/Readers.h"
+
+#ifndef FUZZ_READER
+#error "FUZZ_READER names the reader under test"
+#endif
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QGuiApplication app(*argc, *argv);  // fonts for metafile text
+  return 0;
+}
+
+namespace {
+
+void DrawAllWays(TGraphic& graphic) {
+  QImage box(164, 134, QImage::Format_RGB32);
+  box.fill(0xF0F0F0);
+  QPainter painter(&box);
+  for (int depth : {32, 8}) {
+    for (bool stretch : {false, true}) {
+      try {
+        graphic.Draw(painter, DestinationRect(graphic, box.size(), stretch), depth);
+      } catch (const Exception&) {
+        // A decode error at the first drawing is reported by the program; here it is fine.
+      }
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  ReadResult result = FUZZ_READER(Bytes(data, data + size));
+  if (!result.Ok()) return 0;
+  TGraphic& graphic = *result.Value();
+  if (TAnimation* animation = graphic.Animation()) {
+    std::optional<int> delay = animation->Start(0xF0F0F0);
+    for (int frame = 1; delay && frame < graphic.FrameCount() + 1; ++frame) {
+      DrawAllWays(graphic);
+      delay = animation->Advance();
+    }
+  }
+  DrawAllWays(graphic);
+  return 0;
+}

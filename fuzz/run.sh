@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# make fuzz: builds the fuzz targets with clang (ASan, UBSan, libFuzzer), makes the seeds, replays
+# the corpus, then fuzzes each target for FUZZ_SECONDS (default 60). Corpora grow in
+# build-fuzz/corpus/<target>; the public suites beside the project are read as extra seeds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${FUZZ_SECONDS:-60}
+build=${FUZZ_BUILD:-build-fuzz}
+targets=(${FUZZ_TARGETS:-jpeg gif bitmap icon metafile holder})
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DHEXCOLOR_FUZZ=ON >/dev/null
+cmake --build "$build" --target "${targets[@]/#/fuzz-}"
+
+rm -rf "$build/seeds"
+fuzz/make-seeds.sh "$build/seeds" >/dev/null
+suites=../shared/suites
+declare -A extra=(
+  [jpeg]="libjpeg-turbo-testimages made-here" [gif]="gif-test-suite-ancell giflib-pic made-here"
+  [bitmap]="bmpsuite made-here/bmp" [icon]="made-here/ico pillow-images"
+  [metafile]="libwmf-examples libemf2svg-emf libuemf imagemagick-wmf made-here pillow-images"
+  [holder]="")
+
+export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The program refuses pictures over 256 MiB of pixels; a little more covers the readers' own use.
+limits=(-rss_limit_mb=2048 -malloc_limit_mb=640 -timeout=25)
+status=0
+for target in "${targets[@]}"; do
+  corpus="$build/corpus/$target"
+  mkdir -p "$corpus" "$build/crashes/$target"
+  dirs=("$corpus" "$build/seeds/$target")
+  if [[ -d $suites ]]; then
+    for sub in ${extra[$target]}; do [[ -d $suites/$sub ]] && dirs+=("$suites/$sub"); done
+  fi
+  echo "== fuzz-$target: replay, then ${seconds}s"
+  "$build/fuzz/fuzz-$target" "${limits[@]}" -runs=0 "${dirs[@]}" 2>&1 | tail -n 2
+  "$build/fuzz/fuzz-$target" "${limits[@]}" -max_total_time="$seconds" -print_final_stats=1 \
+    -artifact_prefix="$build/crashes/$target/" "${dirs[@]}" >"$build/fuzz-$target.log" 2>&1 ||
+    { status=1; echo "fuzz-$target FAILED: see $build/fuzz-$target.log and $build/crashes/$target"; }
+  grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$build/fuzz-$target.log" || true
+done
+exit $status
