@@ -20,5 +20,9 @@ run: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure --timeout 600
 
+# Fuzzing with clang's libFuzzer: FUZZ_SECONDS per target (default 60).
+fuzz: deps
+	@fuzz/run.sh
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-fuzz
