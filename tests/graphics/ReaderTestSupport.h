@@ -1,0 +1,96 @@
+// Small helpers for reader tests: little-endian byte building, reading suite files, and the
+// pixels a picture draws at its own size.
+#pragma once
+
+#include <QImage>
+#include <QPainter>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "graphics/Graphic.h"
+
+namespace test_support {
+
+inline void Put16(Bytes& out, std::uint32_t value) {
+  out.push_back(std::uint8_t(value));
+  out.push_back(std::uint8_t(value >> 8));
+}
+
+inline void Put32(Bytes& out, std::uint32_t value) {
+  Put16(out, value & 0xFFFF);
+  Put16(out, value >> 16);
+}
+
+inline void PutBytes(Bytes& out, const Bytes& more) {
+  out.insert(out.end(), more.begin(), more.end());
+}
+
+inline Bytes ReadFileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The folder of a public suite, or empty when the suites are not beside the project.
+inline std::filesystem::path SuiteDir(const std::string& name) {
+  const std::filesystem::path dir = std::filesystem::path(HEXCOLOR_SUITES_DIR) / name;
+  return std::filesystem::is_directory(dir) ? dir : std::filesystem::path();
+}
+
+// Draws the picture at its own size over transparent pixels and returns what was drawn.
+inline QImage Render(TGraphic& graphic) {
+  QImage canvas(graphic.Width(), graphic.Height(), QImage::Format_ARGB32_Premultiplied);
+  canvas.fill(Qt::transparent);
+  {
+    QPainter painter(&canvas);
+    graphic.Draw(painter, QRect(0, 0, graphic.Width(), graphic.Height()), 32);
+  }
+  return canvas.convertToFormat(QImage::Format_ARGB32);
+}
+
+// A raw RGBA file of the made-here suite: 32-bit width and height, then 8-bit R, G, B, A.
+inline QImage ReadRgba(const std::filesystem::path& path) {
+  const Bytes bytes = ReadFileBytes(path);
+  if (bytes.size() < 8) return {};
+  auto u32 = [&](std::size_t at) {
+    return std::uint32_t(bytes[at]) | (std::uint32_t(bytes[at + 1]) << 8) |
+           (std::uint32_t(bytes[at + 2]) << 16) | (std::uint32_t(bytes[at + 3]) << 24);
+  };
+  const int width = int(u32(0));
+  const int height = int(u32(4));
+  if (std::uint64_t(width) * std::uint64_t(height) * 4 + 8 != bytes.size()) return {};
+  QImage image(width, height, QImage::Format_ARGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t* p = bytes.data() + 8 + (std::size_t(y) * width + x) * 4;
+      image.setPixel(x, y, qRgba(p[0], p[1], p[2], p[3]));
+    }
+  return image;
+}
+
+// Counts pixels whose colour channels differ by more than `tolerance`; alpha is compared
+// only when `withAlpha`. Fully transparent pixels match whatever their colour.
+inline int CountDifferences(const QImage& actual, const QImage& expected, int tolerance,
+                            bool withAlpha) {
+  if (actual.size() != expected.size()) return -1;
+  const QImage a = actual.convertToFormat(QImage::Format_ARGB32);
+  const QImage e = expected.convertToFormat(QImage::Format_ARGB32);
+  int differences = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y);
+      const QRgb q = e.pixel(x, y);
+      if (withAlpha && qAlpha(p) == 0 && qAlpha(q) == 0) continue;
+      const bool close = std::abs(qRed(p) - qRed(q)) <= tolerance &&
+                         std::abs(qGreen(p) - qGreen(q)) <= tolerance &&
+                         std::abs(qBlue(p) - qBlue(q)) <= tolerance &&
+                         (!withAlpha || std::abs(qAlpha(p) - qAlpha(q)) <= tolerance);
+      if (!close) ++differences;
+    }
+  return differences;
+}
+
+}  // namespace test_support
