@@ -1,0 +1,303 @@
+#!/bin/bash
+# The real program on a real X server: starts its own Xvfb and openbox, runs hexcolor, checks
+# the window's client size and a few pixels of a screenshot, loads a JPEG through the file
+# dialog, sees a bad file's error box, closes the window through the window manager and
+# checks the exit code. Everything it starts is ended on the way out. Screenshots are kept in
+# SCREENSHOT-FOLDER when one is given.
+#
+#   real-program.sh PROGRAM [SCREENSHOT-FOLDER]
+#
+# Exit 0 when every check passes, 1 on a failed check, 77 when a needed tool is missing.
+set -u
+
+program=${1:?usage: real-program.sh PROGRAM [SCREENSHOT-FOLDER]}
+shots=${2:-}
+program=$(realpath "$program")
+[ -x "$program" ] || { echo "FAIL: $program is not a program"; exit 1; }
+
+for tool in Xvfb openbox xdotool wmctrl xwininfo xprop xdpyinfo import convert; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed (see packages.txt)"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+xvfb_pid="" wm_pid="" app_pid=""
+
+cleanup() {
+  for pid in $app_pid $wm_pid $xvfb_pid; do
+    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+pass() { echo "ok: $*"; }
+# Reports a check by the status of the command before it: judge $? "passed text" "failed text".
+judge() {
+  if [ "$1" = 0 ]; then pass "$2"; else fail "$3"; fi
+}
+die() {
+  echo "FAIL: $*"
+  save_shot final
+  [ -s "$work/program.log" ] && cat "$work/program.log"
+  exit 1
+}
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+wait_for() {
+  local tries=$1
+  shift
+  while ((tries-- > 0)); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# A screenshot of the whole screen, kept in the screenshot folder when one is given.
+shoot() {
+  import -window root "$work/$1.png" || die "no screenshot"
+  [ -n "$shots" ] && mkdir -p "$shots" && cp "$work/$1.png" "$shots/$1.png"
+  return 0
+}
+save_shot() {
+  [ -n "$DISPLAY" ] && [ -n "$xvfb_pid" ] && import -window root "$work/$1.png" 2>/dev/null &&
+    [ -n "$shots" ] && mkdir -p "$shots" && cp "$work/$1.png" "$shots/$1.png"
+}
+
+# "r g b" of the pixel at x y of a screenshot.
+pixel() {
+  convert "$1" -format '%[fx:int(255*p{'"$2,$3"'}.r)] %[fx:int(255*p{'"$2,$3"'}.g)] %[fx:int(255*p{'"$2,$3"'}.b)]' info:
+}
+
+# Checks that the pixel at client x y is within `tolerance` of r g b.
+expect_pixel() {
+  local shot=$1 x=$2 y=$3 r=$4 g=$5 b=$6 tolerance=$7 what=$8
+  local got
+  got=$(pixel "$shot" $((client_x + x)) $((client_y + y)))
+  read -r gr gg gb <<<"$got"
+  if (( (gr - r) * (gr - r) <= tolerance * tolerance &&
+        (gg - g) * (gg - g) <= tolerance * tolerance &&
+        (gb - b) * (gb - b) <= tolerance * tolerance )); then
+    pass "$what: ($got) at $x,$y"
+  else
+    fail "$what: expected ($r $g $b) at client $x,$y, found ($got)"
+  fi
+}
+
+# Counts the pixels of a client rectangle darker than 64 in every channel.
+dark_pixels() {
+  local shot=$1 x=$2 y=$3 w=$4 h=$5
+  convert "$shot" -crop "${w}x${h}+$((client_x + x))+$((client_y + y))" +repage \
+    -colorspace RGB -depth 8 txt:- |
+    awk -F'[(),]' 'NR > 1 && $3 < 64 && $4 < 64 && $5 < 64 { n++ } END { print n + 0 }'
+}
+
+# --- the X server and the window manager --------------------------------------------------------
+for number in $(seq 97 140); do
+  [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
+  Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp -dpi 96 >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=":$number"
+  if wait_for 100 xdpyinfo; then break; fi
+  kill "$xvfb_pid" 2>/dev/null
+  xvfb_pid=""
+done
+[ -n "$xvfb_pid" ] || { echo "FAIL: no Xvfb could start"; cat "$work/xvfb.log"; exit 1; }
+echo "display $DISPLAY"
+
+# The program and the window manager see an empty home: nothing of the user's is read or written.
+export HOME="$work/home"
+mkdir -p "$HOME"
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME QT_QPA_PLATFORM
+# No session bus: without one, libdbus (dbus-x11) would start one for Qt's accessibility bridge
+# and leave its address under HOME. A desktop has a bus already; here it points at nothing.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
+unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI
+
+openbox >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+wait_for 300 wmctrl -m || { cat "$work/openbox.log"; die "openbox did not start"; }
+
+# The pointer away from the window, so no tooltip covers what the screenshots look at.
+xdotool mousemove 1000 750
+
+# --- start-up ------------------------------------------------------------------------------------
+mkdir -p "$work/pictures"
+cd "$work/pictures" || exit 1
+"$program" >"$work/program.log" 2>&1 &
+app_pid=$!
+
+window=$(timeout 60 xdotool search --sync --onlyvisible --name "Velmaris" | head -n 1)
+[ -n "$window" ] || die "the main window did not map"
+pass "window $window mapped"
+sleep 0.5  # let the window manager finish placing and the window paint
+
+geometry=$(xwininfo -id "$window")
+width=$(awk '/^ *Width:/ { print $2 }' <<<"$geometry")
+height=$(awk '/^ *Height:/ { print $2 }' <<<"$geometry")
+client_x=$(awk '/Absolute upper-left X:/ { print $4 }' <<<"$geometry")
+client_y=$(awk '/Absolute upper-left Y:/ { print $4 }' <<<"$geometry")
+if [ "$width" = 415 ] && [ "$height" = 238 ]; then
+  pass "client area 415 x 238"
+else
+  fail "client area is $width x $height, not 415 x 238"
+fi
+
+# Openbox honours the position the program asks for: the outer frame at 131, 134.
+extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ' ')
+IFS=, read -r frame_left _ frame_top _ <<<"$extents"
+[ "$((client_x - frame_left)),$((client_y - frame_top))" = "131,134" ]
+judge $? "outer frame at 131, 134" \
+  "outer frame at $((client_x - frame_left)), $((client_y - frame_top)) (extents $extents)"
+
+caption=$(xprop -id "$window" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p')
+[ "$caption" = "Velmaris ( Corvash )" ]
+judge $? "caption \"$caption\"" "caption is \"$caption\""
+title=$(basename "$program" | cut -d. -f1)
+title="${title:0:1}$(tr '[:upper:]' '[:lower:]' <<<"${title:1}")"
+wm_class=$(xprop -id "$window" WM_CLASS)
+grep -q "\"$title\"\$" <<<"$wm_class"
+judge $? "WM_CLASS class $title" "WM_CLASS is $wm_class, class $title expected"
+
+xprop -id "$window" _NET_WM_ICON | grep -q "Icon (32 x 32)"
+judge $? "the 32 x 32 application icon on the window" "no 32 x 32 icon on the window"
+
+shoot start
+# Label6's purple box, left of its first letter (its caption starts with a blank).
+expect_pixel "$work/start.png" 12 221 128 0 128 0 "Label6's purple box"
+# Panel1: background colour inside, the sunken edge darker at its top-left.
+face=$(pixel "$work/start.png" $((client_x + 100)) $((client_y + 20)))
+read -r face_r face_g face_b <<<"$face"
+expect_pixel "$work/start.png" 100 20 "$face_r" "$face_g" "$face_b" 0 "Panel1's inside"
+expect_pixel "$work/start.png" 170 165 "$face_r" "$face_g" "$face_b" 0 "the window beside Panel1"
+edge=$(pixel "$work/start.png" "$((client_x + 1))" "$((client_y + 60))")
+read -r edge_r _ _ <<<"$edge"
+((edge_r < face_r))
+judge $? "Panel1's sunken edge ($edge)" "no sunken edge at 1,60 ($edge)"
+(($(dark_pixels "$work/start.png" 47 52 72 32) > 50))
+judge $? "the word TEXT drawn" "no dark letters of TEXT in the panel"
+
+# --- a JPEG through the file dialog ---------------------------------------------------------------
+# 400 x 300: orange, with a blue 20 x 20 mark at the top-left corner and green beyond the
+# 164 x 134 a box shows at natural size.
+convert -size 400x300 xc:'rgb(255,160,0)' \
+  -fill 'rgb(0,160,0)' -draw 'rectangle 164,0 399,299' -draw 'rectangle 0,134 399,299' \
+  -fill 'rgb(0,0,255)' -draw 'rectangle 0,0 19,19' -quality 95 "$work/pictures/photo.jpg" ||
+  die "convert could not make the JPEG"
+echo "not a picture" >"$work/pictures/bad.jpg"
+: >"$work/pictures/empty.jpg"
+
+# "BackGround Picture", the third item of rgp1 (173, 2, 162 x 102).
+choose_picture() {
+  xdotool mousemove --window "$window" 200 87 click 1
+  dialog=$(timeout 10 xdotool search --sync --onlyvisible --name "^Open\$" | head -n 1)
+  [ -n "$dialog" ] || die "no file dialog after choosing BackGround Picture"
+  sleep 0.5
+}
+# Types a name into the dialog's name box (which has the focus) and presses Enter.
+type_name() {
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 20 "$1"
+  sleep 0.3
+  xdotool key Return
+  # A completion list may take the first Enter.
+  local closed="! xwininfo -id $dialog 2>/dev/null | grep -q IsViewable"
+  wait_for 30 sh -c "$closed" && return 0
+  xdotool key Return
+  wait_for 50 sh -c "$closed" || die "the file dialog did not close"
+}
+
+choose_picture
+shoot dialog
+type_name "photo.jpg"
+sleep 0.7
+shoot photo
+expect_pixel "$work/photo.png" 9 10 0 0 255 24 "the JPEG's top-left mark"
+expect_pixel "$work/photo.png" 40 30 255 160 0 24 "the JPEG at the box's left"
+expect_pixel "$work/photo.png" 164 20 255 160 0 24 "the JPEG at the box's right (its column 160)"
+expect_pixel "$work/photo.png" 20 136 255 160 0 24 "the JPEG at the box's bottom (its row 131)"
+(($(dark_pixels "$work/photo.png" 47 52 72 32) > 50))
+judge $? "the word TEXT over the picture" "no dark letters of TEXT over the picture"
+
+# "Picture stretched" (176, 109) scales the whole picture into the box: its green part shows at
+# the bottom-right; switched off, the cut view comes back.
+xdotool mousemove --window "$window" 182 115 click 1 mousemove 1000 750
+sleep 0.7
+shoot stretched
+expect_pixel "$work/stretched.png" 160 130 0 160 0 24 "the stretched JPEG's bottom-right"
+expect_pixel "$work/stretched.png" 5 6 0 0 255 24 "the stretched JPEG's top-left mark"
+xdotool mousemove --window "$window" 182 115 click 1 mousemove 1000 750
+sleep 0.7
+shoot unstretched
+expect_pixel "$work/unstretched.png" 160 130 255 160 0 24 "the cut view again"
+
+# --- a bad file: the default error report -------------------------------------------------------
+# Waits for the error box, captioned with the title, and dismisses it. $1 names the case.
+dismiss_report() {
+  report=$(timeout 10 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1)
+  if [ -z "$report" ]; then
+    fail "no error box for $1"
+    return 1
+  fi
+  pass "error box \"$title\" for $1"
+  sleep 0.5
+  shoot "error-$1"
+  xdotool windowactivate --sync "$report" key Return 2>/dev/null || xdotool key Return
+  wait_for 50 sh -c "! xwininfo -id $report 2>/dev/null | grep -q IsViewable" ||
+    fail "the error box for $1 did not close"
+}
+
+choose_picture
+type_name "$work/pictures/bad.jpg"
+dismiss_report bad.jpg
+kill -0 "$app_pid" 2>/dev/null || die "the program ended after the error"
+pass "the program goes on after the error"
+
+# An empty JPEG loads; its first drawing fails, and that is reported once, not at every repaint.
+xdotool mousemove --window "$window" 200 33 click 1  # "TEXT" again, so the picture item clicks
+sleep 0.3
+choose_picture
+type_name "$work/pictures/empty.jpg"
+dismiss_report empty.jpg
+xdotool mousemove --window "$window" 182 115 click 1 mousemove 1000 750  # repaints the box
+sleep 1
+again=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1)
+[ -z "$again" ]
+judge $? "the first-draw error shown once" "the first-draw error shown again"
+[ -n "$again" ] && xdotool windowactivate --sync "$again" key Return 2>/dev/null
+shoot empty
+expect_pixel "$work/empty.png" 100 20 "$face_r" "$face_g" "$face_b" 0 "only the background after it"
+
+# --- closing through the window manager --------------------------------------------------------
+wmctrl -i -c "$window"
+if wait_for 100 sh -c "! kill -0 $app_pid"; then
+  wait "$app_pid"
+  status=$?
+  app_pid=""
+  [ "$status" = 0 ]
+  judge $? "the program ended with exit code 0" "the program ended with exit code $status"
+else
+  fail "the program did not end after the window manager's close"
+fi
+
+if [ -s "$work/program.log" ]; then
+  echo "--- program output"
+  cat "$work/program.log"
+fi
+leftovers=$(cd "$HOME" && find . -mindepth 1 -not -path './.cache/openbox*' -not -path './.cache' \
+  -not -path './.config' -not -path './.config/openbox*' | head)
+[ -z "$leftovers" ]
+judge $? "nothing written under HOME" "files under HOME: $leftovers"
+
+((failures == 0)) && echo "PASS" || echo "$failures check(s) failed"
+((failures == 0))

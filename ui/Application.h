@@ -1,0 +1,45 @@
+// The application object: the program's title and icon, tooltips, and the one place where an
+// error escaping an event handler is caught and shown as the default error report.
+#pragma once
+
+#include <QApplication>
+#include <QString>
+
+#include <exception>
+
+class TApplication : public QApplication {
+  Q_OBJECT
+
+ public:
+  // Sets the title from argv[0], the icon from :/app-icon.bmp, the names the desktop shows
+  // (application name, display name, desktop file name, X11 class) and switches tooltips on.
+  TApplication(int& argc, char** argv);
+  ~TApplication() override;
+
+  // Drops the directory, cuts at the first full stop, lowers every character after the first.
+  static QString TitleFromProgramPath(const QString& path);
+  QString Title() const;
+
+  // The one catch point: an error escaping a handler is reported and the program goes on.
+  bool notify(QObject* receiver, QEvent* event) override;
+
+  // Shows the default error report for an error escaping a handler (modal, error icon, one
+  // OK, caption Title(), message + full stop when its last char sorts after '.').
+  void HandleException(const std::exception& error);
+  // Posts HandleException to the event loop (for errors met while painting).
+  void PostException(const std::exception& error);
+
+  // The text the report shows for an error: its message, or the platform's out-of-memory text.
+  static QString ErrorText(const std::exception& error);
+  // Shows the error box for a message (the full stop rule applied here).
+  void ShowErrorBox(const QString& message);
+
+ private:
+  QString title_;
+};
+
+// The running application object, or null before it exists.
+TApplication* Application();
+
+// Appends a full stop when the message's last character sorts after '.'.
+QString WithFullStop(const QString& message);

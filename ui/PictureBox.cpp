@@ -1,0 +1,123 @@
+#include "ui/PictureBox.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "ui/Application.h"
+
+TImage::TImage(QWidget* parent, TImageState& state, TPicture& picture,
+               std::function<QColor()> backgroundColour)
+    : TImage(
+          parent, state, [&picture] { return picture.Graphic(); }, std::move(backgroundColour)) {
+  if (!picture.OnChange) {
+    QPointer<TImage> self(this);
+    picture.OnChange = [self] {
+      if (self) self->PictureChanged();
+    };
+  }
+}
+
+TImage::TImage(QWidget* parent, TImageState& state, std::function<TGraphic*()> graphic,
+               std::function<QColor()> backgroundColour)
+    : QWidget(parent),
+      state_(state),
+      graphic_(std::move(graphic)),
+      backgroundColour_(std::move(backgroundColour)) {
+  // No background of its own: the panel's colour shows wherever the picture does not cover.
+  setAttribute(Qt::WA_NoSystemBackground);
+  setAutoFillBackground(false);
+  timer_.setSingleShot(true);
+  connect(&timer_, &QTimer::timeout, this, &TImage::StepAnimation);
+
+  // The state may outlive the box, so its watchers check that the box still exists.
+  QPointer<TImage> self(this);
+  state_.Visible.Watch([self](bool visible) {
+    if (self) self->setVisible(visible);
+  });
+  state_.Stretch.Watch([self](bool) {
+    if (self) self->update();
+  });
+  setVisible(state_.Visible.Get());
+}
+
+int TImage::DisplayDepth() const {
+  if (depth_ > 0) return depth_;
+  const QScreen* shown = screen();
+  return shown ? shown->depth() : 32;
+}
+
+void TImage::SetDisplayDepth(int bits) {
+  depth_ = bits;
+  update();
+}
+
+void TImage::PictureChanged() {
+  // The previous picture, and with it its animation, may already be gone: forget both before
+  // the timer can step it again.
+  timer_.stop();
+  animation_ = nullptr;
+  reported_ = false;
+  update();
+}
+
+QRect TImage::DestRect() const {
+  const TGraphic* graphic = graphic_ ? graphic_() : nullptr;
+  if (!graphic) return {};
+  if (state_.Stretch.Get() && graphic->Stretchable()) return rect();
+  // At its own size from the top-left corner; the painter cuts what lies beyond the box.
+  return QRect(0, 0, graphic->Width(), graphic->Height());
+}
+
+void TImage::paintEvent(QPaintEvent*) {
+  if (!state_.Visible.Get()) return;
+  TGraphic* graphic = graphic_ ? graphic_() : nullptr;
+  if (!graphic) return;
+  // Painting never throws into the toolkit: an error of the first drawing (a JPEG decoded
+  // now) is reported once, after this paint, and later paints show what there is.
+  try {
+    TAnimation* animation = graphic->Animation();
+    if (animation && !animation->Started()) {
+      animation_ = animation;
+      const QColor beneath = backgroundColour_ ? backgroundColour_() : palette().window().color();
+      Arm(animation->Start(beneath.rgb()));
+    }
+    QPainter painter(this);
+    graphic->Draw(painter, DestRect(), DisplayDepth());
+  } catch (const std::exception& error) {
+    Report(error);
+  }
+}
+
+void TImage::StepAnimation() {
+  TGraphic* graphic = graphic_ ? graphic_() : nullptr;
+  if (!animation_ || !graphic || graphic->Animation() != animation_) {
+    animation_ = nullptr;
+    return;
+  }
+  // Hidden or not, the animation goes on; a hidden box just does not repaint.
+  try {
+    Arm(animation_->Advance());
+  } catch (const std::exception& error) {
+    timer_.stop();
+    Report(error);
+  }
+  update();
+}
+
+void TImage::Arm(std::optional<int> delay) {
+  if (delay)
+    timer_.start(std::max(0, *delay));
+  else
+    timer_.stop();
+}
+
+void TImage::Report(const std::exception& error) {
+  if (reported_) return;
+  reported_ = true;
+  if (TApplication* application = Application()) application->PostException(error);
+}

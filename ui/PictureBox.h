@@ -1,0 +1,58 @@
+// Image1: draws the held picture (natural size at top-left, cut; or stretched to the box;
+// icons never stretched), follows TImageState Visible/Stretch, runs GIF animations on a
+// QTimer from the TAnimation steps, reports an error thrown by a first draw once through
+// Application()->PostException. Transparent background: the panel's colour shows beneath.
+// Loading pictures is the holder's work; the box only draws what the holder has.
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include "core/Controls.h"
+#include "graphics/Picture.h"
+
+class TImage : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Draws the picture the holder has. Wires the holder's OnChange to PictureChanged when the
+  // holder has no OnChange of its own yet.
+  TImage(QWidget* parent, TImageState& state, TPicture& picture,
+         std::function<QColor()> backgroundColour);
+  // Draws whatever `graphic` returns at each repaint (null: nothing). The owner of the
+  // pictures calls PictureChanged when that changes.
+  TImage(QWidget* parent, TImageState& state, std::function<TGraphic*()> graphic,
+         std::function<QColor()> backgroundColour);
+
+  int DisplayDepth() const;  // QScreen depth, overridable for tests via SetDisplayDepth
+  void SetDisplayDepth(int bits);
+
+  // Stops a running animation of the previous picture and repaints.
+  void PictureChanged();
+
+  // The rectangle the current picture is drawn into, in the box's coordinates (empty when
+  // there is no picture).
+  QRect DestRect() const;
+  bool AnimationRunning() const { return timer_.isActive(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void StepAnimation();
+  void Arm(std::optional<int> delay);
+  void Report(const std::exception& error);
+
+  TImageState& state_;
+  std::function<TGraphic*()> graphic_;
+  std::function<QColor()> backgroundColour_;
+  QTimer timer_;
+  TAnimation* animation_ = nullptr;  // the animation the timer steps, owned by the picture
+  bool reported_ = false;            // a draw error of the current picture has been shown
+  int depth_ = 0;                    // 0: the screen's depth
+};
