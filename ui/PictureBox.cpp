@@ -68,9 +68,8 @@ void TImage::PictureChanged() {
 QRect TImage::DestRect() const {
   const TGraphic* graphic = graphic_ ? graphic_() : nullptr;
   if (!graphic) return {};
-  if (state_.Stretch.Get() && graphic->Stretchable()) return rect();
-  // At its own size from the top-left corner; the painter cuts what lies beyond the box.
-  return QRect(0, 0, graphic->Width(), graphic->Height());
+  // At its own size the painter cuts what lies beyond the box.
+  return DestinationRect(*graphic, size(), state_.Stretch.Get());
 }
 
 void TImage::paintEvent(QPaintEvent*) {

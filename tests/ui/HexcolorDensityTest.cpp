@@ -1,0 +1,72 @@
+// The main window on a screen of 120 pixels per inch with Qt's own scaling off, so that the
+// window's rule has to grow the layout with the text.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/Hexcolor.h"
+#include "ui/Application.h"
+#include "ui/Fonts.h"
+#include "ui/Hexcolor.h"
+#include "ui/Scaling.h"
+
+class HexcolorDensityTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void layoutGrowsWithTheText();
+};
+
+void HexcolorDensityTest::layoutGrowsWithTheText() {
+  QCOMPARE(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY()), 120);
+  TForm1 form;
+  // The window font follows the density (14 x 120 / 96 = 17.5 -> 18), then its "0" is measured.
+  QCOMPARE(form.font().pixelSize(), 18);
+  const int measured = form.MeasuredTextHeight();
+  QCOMPARE(measured, DigitZeroHeight(form.font()));
+  QVERIFY2(measured > 16, qPrintable(QString::number(measured)));
+
+  auto scaled = [measured](int l, int t, int w, int h) {
+    return ScaleEdges(QRect(l, t, w, h), measured, 16);
+  };
+  QCOMPARE(form.size(), ScaleSize(QSize(415, 238), measured, 16));
+  QCOMPARE(form.Ui.BitBtn1->geometry(), scaled(339, 8, 71, 58));
+  QCOMPARE(form.Ui.sbb->geometry(), scaled(234, 181, 174, 14));
+  QCOMPARE(form.Ui.Panel1->geometry(), scaled(1, 2, 170, 140));
+  QCOMPARE(form.Ui.Label6->geometry(), scaled(10, 213, 105, 16));
+  // Image1 still fills the panel inside its edge and bevel.
+  QCOMPARE(form.Ui.Image1->geometry(),
+           form.Ui.Image1->parentWidget()->rect().adjusted(1, 1, -1, -1));
+  // Fonts of their own grow too.
+  QCOMPARE(form.Ui.edText->font().pixelSize(), MulDivRound(16, measured, 16));
+  QCOMPARE(form.Ui.Panel1->font().pixelSize(), MulDivRound(27, measured, 16));
+  // The preview word's home is the scaled place, and it is where the word stands.
+  const QRect word = scaled(47, 52, 72, 32);
+  QCOMPARE(form.Ui.lbText->geometry(), word);
+  QCOMPARE(Hexcolor::HomeLeft, word.x());
+  QCOMPARE(Hexcolor::HomeTop, word.y());
+  form.lbText.Top.Set(form.lbText.Top.Get() - 1);
+  form.BitBtn3Click();
+  QCOMPARE(form.Ui.lbText->pos(), word.topLeft());
+}
+
+int main(int argc, char** argv) {
+  // An offscreen screen of 120 pixels per inch; Qt's high-density scaling would otherwise turn
+  // it into a device pixel ratio and leave the logical density at 96.
+  QTemporaryDir folder;
+  const QString config = folder.filePath(QStringLiteral("screen.json"));
+  QFile file(config);
+  if (!folder.isValid() || !file.open(QIODevice::WriteOnly)) return 2;
+  file.write(R"({"synchronousWindowSystemEvents": false, "windowFrameMargins": false,
+    "screens": [{"name": "Dense", "x": 0, "y": 0, "width": 1024, "height": 768,
+                 "logicalDpi": 120, "logicalBaseDpi": 96, "dpr": 1}]})");
+  file.close();
+  qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
+  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  TApplication application(argc, argv);
+  HexcolorDensityTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "HexcolorDensityTest.moc"
