@@ -1,0 +1,428 @@
+#include "graphics/Gif.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "graphics/Dither.h"
+#include "graphics/Limits.h"
+#include "graphics/Readers.h"
+
+namespace {
+
+// Counted against the pixel budget for each frame besides its pixels, so a file of millions of
+// one-pixel frames cannot exhaust memory with bookkeeping.
+constexpr std::uint64_t kFrameOverheadBytes = 1024;
+
+LoadError GifError(std::string message) { return LoadError{ErrorKind::Gif, std::move(message)}; }
+LoadError PrematureEnd() { return GifError("Premature end of data"); }
+
+// Our message for a giflib failure code met while reading a header, a descriptor, a colour table
+// or an extension, where running out of data is the premature end.
+LoadError GifLibError(int code) {
+  switch (code) {
+    case D_GIF_ERR_READ_FAILED:
+    case D_GIF_ERR_NO_SCRN_DSCR:
+    case D_GIF_ERR_NO_IMAG_DSCR:
+    case D_GIF_ERR_EOF_TOO_SOON:
+      return PrematureEnd();
+    case D_GIF_ERR_NOT_GIF_FILE:
+      return GifError("Invalid GIF signature");
+    case D_GIF_ERR_NOT_ENOUGH_MEM:
+      return LoadError{ErrorKind::OutOfMemory, "Out of memory while reading the GIF image"};
+    case D_GIF_ERR_WRONG_RECORD:
+      return GifError("Unknown GIF block type");
+    case D_GIF_ERR_NO_COLOR_MAP:
+      return GifError("GIF image has no colour table");
+    case D_GIF_ERR_DATA_TOO_BIG:
+      return GifError("GIF image data is larger than the image");
+    case D_GIF_ERR_IMAGE_DEFECT:
+      return GifError("Corrupt GIF image data");
+    default:
+      return GifError("GIF image could not be read (code " + std::to_string(code) + ")");
+  }
+}
+
+// The bytes giflib reads through its callback. The first three are served upper-cased: our own
+// signature check ignores case, giflib's does not.
+struct GifInput {
+  const Bytes* bytes;
+  std::size_t position;
+};
+
+int ReadGifInput(GifFileType* gif, GifByteType* buffer, int length) {
+  auto* input = static_cast<GifInput*>(gif->UserData);
+  if (length <= 0) return 0;
+  const std::size_t available = input->bytes->size() - input->position;
+  const std::size_t count = std::min(std::size_t(length), available);
+  std::memcpy(buffer, input->bytes->data() + input->position, count);
+  for (std::size_t i = 0; i < count; ++i)
+    if (input->position + i < 3 && buffer[i] >= 'a' && buffer[i] <= 'z')
+      buffer[i] = GifByteType(buffer[i] - 'a' + 'A');
+  input->position += count;
+  return int(count);
+}
+
+struct GifCloser {
+  void operator()(GifFileType* gif) const {
+    int ignored = 0;
+    DGifCloseFile(gif, &ignored);
+  }
+};
+using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
+
+// The graphic control block that applies to the next image.
+struct GraphicControl {
+  std::optional<int> delay;
+  int disposal = 0;
+  int transparent = -1;
+};
+
+// Lines of an interlaced image arrive in four passes: every 8th from 0, every 8th from 4,
+// every 4th from 2, every 2nd from 1.
+std::vector<int> LineOrder(int height, bool interlaced) {
+  std::vector<int> order;
+  order.reserve(std::size_t(height));
+  if (!interlaced) {
+    for (int y = 0; y < height; ++y) order.push_back(y);
+    return order;
+  }
+  static constexpr int kStart[4] = {0, 4, 2, 1};
+  static constexpr int kStep[4] = {8, 8, 4, 2};
+  for (int pass = 0; pass < 4; ++pass)
+    for (int y = kStart[pass]; y < height; y += kStep[pass]) order.push_back(y);
+  return order;
+}
+
+class GifDecoder {
+ public:
+  explicit GifDecoder(const Bytes& bytes) : input_{&bytes, 0} {}
+  ReadResult Run();
+
+ private:
+  std::optional<LoadError> ReadImage();
+  std::optional<LoadError> ReadRaster(TGifFrame& frame, const QRect& raw,
+                                      const ColorMapObject* colours, int transparent);
+  std::optional<LoadError> SkipRaster();
+  bool GetLine(GifPixelType* line, int width, bool last, int* valid);
+  static void StoreLine(TGifFrame& frame, const QRect& raw, int y, const GifPixelType* line,
+                        int valid, const QRgb* palette);
+  std::optional<LoadError> ReadExtension();
+  void FinishRaster();
+
+  GifInput input_;
+  GifHandle gif_;
+  std::vector<TGifFrame> frames_;
+  GraphicControl control_;
+  std::optional<int> loopCount_;
+  int loopStart_ = 0;
+  std::uint64_t spent_ = 0;
+  bool ended_ = false;  // the data ran out inside an image: nothing further can follow
+};
+
+ReadResult GifDecoder::Run() {
+  int error = 0;
+  gif_.reset(DGifOpen(&input_, ReadGifInput, &error));
+  if (!gif_) return GifLibError(error);
+  const int width = gif_->SWidth;
+  const int height = gif_->SHeight;
+  if (width <= 0 || height <= 0) return GifError("GIF image has no width or height");
+  if (auto tooLarge = CheckPixelBudget(std::uint64_t(width), std::uint64_t(height)))
+    return *tooLarge;
+  spent_ = std::uint64_t(width) * std::uint64_t(height) * 4;
+
+  while (!ended_) {
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(gif_.get(), &type) == GIF_ERROR) {
+      // A file that stops between blocks after whole frames (its trailer missing or replaced
+      // by stray bytes) shows those frames.
+      const bool endOfPicture =
+          gif_->Error == D_GIF_ERR_READ_FAILED || gif_->Error == D_GIF_ERR_WRONG_RECORD;
+      if (endOfPicture && !frames_.empty()) break;
+      return GifLibError(gif_->Error);
+    }
+    std::optional<LoadError> failure;
+    if (type == IMAGE_DESC_RECORD_TYPE) failure = ReadImage();
+    if (type == EXTENSION_RECORD_TYPE) failure = ReadExtension();
+    if (failure) return *failure;
+    if (type == TERMINATE_RECORD_TYPE) break;
+  }
+  // A file without any image is a blank picture of its logical screen: nothing is drawn.
+  return std::unique_ptr<TGraphic>(
+      new TGIFImage(width, height, std::move(frames_), loopCount_, loopStart_));
+}
+
+std::optional<LoadError> GifDecoder::ReadImage() {
+  if (DGifGetImageDesc(gif_.get()) == GIF_ERROR) {
+    // giflib reports a code size it does not support (over 8 bits) as a failed read; with
+    // data left that is no premature end.
+    if (gif_->Error == D_GIF_ERR_READ_FAILED && input_.position < input_.bytes->size())
+      return GifError("Unsupported GIF image data");
+    return GifLibError(gif_->Error);
+  }
+  const GifImageDesc& desc = gif_->Image;
+  const QRect raw(desc.Left, desc.Top, desc.Width, desc.Height);
+  spent_ += kFrameOverheadBytes;
+  if (auto tooLarge = CheckPixelBudget(std::uint64_t(desc.Width), std::uint64_t(desc.Height))) {
+    return tooLarge;
+  }
+  if (CheckPixelBudget(std::uint64_t(desc.Width), std::uint64_t(desc.Height), 1, spent_))
+    return LoadError{ErrorKind::OutOfMemory,
+                     "Out of memory: the frames of this GIF picture together are larger than "
+                     "this program can show"};
+  spent_ += std::uint64_t(desc.Width) * std::uint64_t(desc.Height) * 4;
+
+  TGifFrame frame;
+  frame.rect = raw.intersected(QRect(0, 0, gif_->SWidth, gif_->SHeight));
+  frame.delay = control_.delay;
+  frame.disposal = control_.disposal;
+  const int transparent = control_.transparent;
+  control_ = GraphicControl{};
+  if (!frame.rect.isEmpty()) {
+    frame.pixels = QImage(frame.rect.size(), QImage::Format_ARGB32);
+    if (frame.pixels.isNull())
+      return LoadError{ErrorKind::OutOfMemory, "Out of memory while reading the GIF image"};
+    frame.pixels.fill(Qt::transparent);
+  }
+  const ColorMapObject* colours = desc.ColorMap ? desc.ColorMap : gif_->SColorMap;
+  std::optional<LoadError> failure =
+      frame.rect.isEmpty() ? SkipRaster() : ReadRaster(frame, raw, colours, transparent);
+  if (failure) return failure;
+  frames_.push_back(std::move(frame));
+  return std::nullopt;
+}
+
+// Decodes the image's lines into the frame. Lines outside the logical screen are decoded and
+// dropped; indices without a colour (or the transparent one) leave the canvas alone. Data that
+// ends inside the image keeps the lines decoded so far, the rest undrawn.
+std::optional<LoadError> GifDecoder::ReadRaster(TGifFrame& frame, const QRect& raw,
+                                                const ColorMapObject* colours, int transparent) {
+  std::vector<GifPixelType> line(std::size_t(raw.width()));
+  QRgb palette[256];
+  const int colourCount = colours ? std::min(colours->ColorCount, 256) : 0;
+  for (int i = 0; i < 256; ++i) palette[i] = 0;
+  for (int i = 0; i < colourCount; ++i)
+    palette[i] = qRgb(colours->Colors[i].Red, colours->Colors[i].Green, colours->Colors[i].Blue);
+  if (transparent >= 0 && transparent < 256) palette[transparent] = 0;
+
+  const std::vector<int> order = LineOrder(raw.height(), gif_->Image.Interlace);
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    int valid = raw.width();
+    if (!GetLine(line.data(), raw.width(), i + 1 == order.size(), &valid)) {
+      const int code = gif_->Error;
+      if (code == D_GIF_ERR_READ_FAILED) {
+        ended_ = true;  // the file ends inside this image
+        StoreLine(frame, raw, order[i], line.data(), valid, palette);
+        return std::nullopt;
+      }
+      if (code == D_GIF_ERR_EOF_TOO_SOON) {
+        // The image's data says it is complete before all its pixels came: the rest stays
+        // undrawn and the blocks that follow are read as usual.
+        FinishRaster();
+        return std::nullopt;
+      }
+      return GifLibError(code);
+    }
+    StoreLine(frame, raw, order[i], line.data(), valid, palette);
+  }
+  return std::nullopt;
+}
+
+// Decodes one line; false on a failure, with `valid` set to the pixels that did decode. giflib
+// reads the image's closing block as part of its last line and fails that whole line when the
+// file ends just before that block; so the last line is fetched in two parts, which keeps all
+// but at most its last pixel in that case.
+bool GifDecoder::GetLine(GifPixelType* line, int width, bool last, int* valid) {
+  *valid = 0;
+  if (last && width > 1) {
+    if (DGifGetLine(gif_.get(), line, width - 1) == GIF_ERROR) return false;
+    *valid = width - 1;
+    if (DGifGetLine(gif_.get(), line + width - 1, 1) == GIF_ERROR) return false;
+  } else if (DGifGetLine(gif_.get(), line, width) == GIF_ERROR) {
+    return false;
+  }
+  *valid = width;
+  return true;
+}
+
+// Stores the first `valid` pixels of image line `y` where they fall on the logical screen.
+void GifDecoder::StoreLine(TGifFrame& frame, const QRect& raw, int y, const GifPixelType* line,
+                           int valid, const QRgb* palette) {
+  const int screenY = raw.top() + y;
+  if (screenY < frame.rect.top() || screenY > frame.rect.bottom()) return;
+  auto* out = reinterpret_cast<QRgb*>(frame.pixels.scanLine(screenY - frame.rect.top()));
+  const int left = frame.rect.left() - raw.left();
+  const int count = std::min(frame.rect.width(), valid - left);
+  for (int x = 0; x < count; ++x) out[x] = palette[line[left + x]];
+}
+
+// Skips the data of an image that shows nothing (empty, or wholly outside the logical screen)
+// without decoding it.
+std::optional<LoadError> GifDecoder::SkipRaster() {
+  int codeSize = 0;
+  GifByteType* block = nullptr;
+  if (DGifGetCode(gif_.get(), &codeSize, &block) == GIF_ERROR) {
+    if (gif_->Error != D_GIF_ERR_READ_FAILED) return GifLibError(gif_->Error);
+    ended_ = true;
+    return std::nullopt;
+  }
+  while (block != nullptr) {
+    if (DGifGetCodeNext(gif_.get(), &block) == GIF_ERROR) {
+      if (gif_->Error != D_GIF_ERR_READ_FAILED) return GifLibError(gif_->Error);
+      ended_ = true;
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+// Reads the sub-blocks left after an image's end code up to their terminator.
+void GifDecoder::FinishRaster() {
+  GifByteType* block = nullptr;
+  do {
+    if (DGifGetCodeNext(gif_.get(), &block) == GIF_ERROR) {
+      ended_ = true;
+      return;
+    }
+  } while (block != nullptr);
+}
+
+std::optional<LoadError> GifDecoder::ReadExtension() {
+  int code = 0;
+  GifByteType* block = nullptr;
+  if (DGifGetExtension(gif_.get(), &code, &block) == GIF_ERROR) return GifLibError(gif_->Error);
+  if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
+    const int flags = block[1];
+    control_.delay = block[2] | (block[3] << 8);
+    control_.disposal = (flags >> 2) & 7;
+    control_.transparent = (flags & 1) ? block[4] : -1;
+  }
+  const bool looping = code == APPLICATION_EXT_FUNC_CODE && block && block[0] == 11 &&
+                       (std::memcmp(block + 1, "NETSCAPE2.0", 11) == 0 ||
+                        std::memcmp(block + 1, "ANIMEXTS1.0", 11) == 0);
+  while (block != nullptr) {
+    if (DGifGetExtensionNext(gif_.get(), &block) == GIF_ERROR) return GifLibError(gif_->Error);
+    if (looping && block && block[0] >= 3 && (block[1] & 7) == 1 && !loopCount_) {
+      loopCount_ = block[2] | (block[3] << 8);
+      // The frame that carries the block is the next image to come.
+      loopStart_ = int(frames_.size());
+    }
+  }
+  return std::nullopt;
+}
+
+// Copies the frame's drawn pixels (alpha not 0) onto the canvas.
+void DrawFrameOn(QImage& canvas, const TGifFrame& frame) {
+  for (int y = 0; y < frame.rect.height(); ++y) {
+    const auto* in = reinterpret_cast<const QRgb*>(frame.pixels.constScanLine(y));
+    auto* out = reinterpret_cast<QRgb*>(canvas.scanLine(frame.rect.top() + y)) + frame.rect.left();
+    for (int x = 0; x < frame.rect.width(); ++x)
+      if (qAlpha(in[x]) != 0) out[x] = in[x];
+  }
+}
+
+}  // namespace
+
+TGIFImage::TGIFImage(int width, int height, std::vector<TGifFrame> frames,
+                     std::optional<int> loopCount, int loopStart)
+    : width_(width),
+      height_(height),
+      frames_(std::move(frames)),
+      timeline_(
+          [this] {
+            std::vector<std::optional<int>> delays;
+            for (const TGifFrame& frame : frames_) delays.push_back(frame.delay);
+            return delays;
+          }(),
+          loopCount, loopStart) {
+  still_ = QImage(width_, height_, QImage::Format_ARGB32);
+  still_.fill(Qt::transparent);
+  if (!frames_.empty() && !still_.isNull()) DrawFrameOn(still_, frames_.front());
+}
+
+int TGIFImage::FrameCount() const { return std::max(1, int(frames_.size())); }
+
+int TGIFImage::Passes() const { return frames_.size() > 1 ? timeline_.Passes() : 1; }
+
+std::vector<int> TGIFImage::FrameDelays() const {
+  if (frames_.size() < 2) return {0};
+  std::vector<int> delays;
+  for (int i = 0; i < timeline_.FrameCount(); ++i) delays.push_back(timeline_.DelayOfFrame(i));
+  return delays;
+}
+
+void TGIFImage::Draw(QPainter& painter, const QRect& dest, int depth) {
+  const QImage& source = Composition();
+  if (depth > 8) {
+    raster_.Draw(painter, dest, source);
+    return;
+  }
+  if (reducedGeneration_ != generation_) {
+    reduced_ = DitherTo216(source);
+    reducedGeneration_ = generation_;
+    raster_.Invalidate();
+  }
+  raster_.Draw(painter, dest, reduced_);
+}
+
+std::optional<int> TGIFImage::Start(QRgb beneath) {
+  beneath_ = beneath;
+  canvas_ = QImage(width_, height_, QImage::Format_ARGB32);
+  canvas_.fill(beneath);
+  started_ = true;
+  timeline_.Restart();
+  Compose(0);
+  return timeline_.DelayBeforeNext();
+}
+
+std::optional<int> TGIFImage::Advance() {
+  if (!started_ || !timeline_.HasNext()) return std::nullopt;
+  Dispose(timeline_.Current());
+  Compose(timeline_.Step());
+  return timeline_.DelayBeforeNext();
+}
+
+void TGIFImage::Compose(int index) {
+  const TGifFrame& frame = frames_[std::size_t(index)];
+  if (frame.disposal == 3) saved_ = canvas_.copy(frame.rect);
+  if (!canvas_.isNull()) DrawFrameOn(canvas_, frame);
+  Changed();
+}
+
+void TGIFImage::Dispose(int index) {
+  const TGifFrame& frame = frames_[std::size_t(index)];
+  if (frame.rect.isEmpty() || canvas_.isNull()) return;
+  if (frame.disposal == 2) {
+    for (int y = frame.rect.top(); y <= frame.rect.bottom(); ++y) {
+      auto* out = reinterpret_cast<QRgb*>(canvas_.scanLine(y));
+      std::fill(out + frame.rect.left(), out + frame.rect.right() + 1, beneath_);
+    }
+  } else if (frame.disposal == 3 && saved_.size() == frame.rect.size()) {
+    for (int y = 0; y < frame.rect.height(); ++y)
+      std::memcpy(canvas_.scanLine(frame.rect.top() + y) + frame.rect.left() * 4,
+                  saved_.constScanLine(y), std::size_t(frame.rect.width()) * 4);
+  }
+  Changed();
+}
+
+void TGIFImage::Changed() {
+  ++generation_;
+  raster_.Invalidate();
+}
+
+ReadResult ReadGif(Bytes bytes) {
+  if (bytes.size() < 3) return PrematureEnd();
+  char signature[3];
+  for (int i = 0; i < 3; ++i) {
+    const char c = char(bytes[std::size_t(i)]);
+    signature[i] = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+  }
+  if (std::memcmp(signature, "GIF", 3) != 0) return GifError("Invalid GIF signature");
+  if (bytes.size() < 6) return PrematureEnd();
+  GifDecoder decoder(bytes);
+  return decoder.Run();
+}

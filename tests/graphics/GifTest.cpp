@@ -1,0 +1,646 @@
+#include "graphics/Gif.h"
+
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QSettings>
+
+#include <algorithm>
+#include <iostream>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "graphics/Readers.h"
+
+namespace {
+
+constexpr QRgb kRed = 0xFFFF0000;
+constexpr QRgb kGreen = 0xFF00FF00;
+constexpr QRgb kBlue = 0xFF0000FF;
+constexpr QRgb kWhite = 0xFFFFFFFF;
+constexpr QRgb kBlack = 0xFF000000;
+constexpr QRgb kYellow = 0xFFFFFF00;
+
+struct FramePlan {
+  int left = 0, top = 0, width = 1, height = 1;
+  std::vector<int> indices;  // width x height, row by row
+  std::optional<int> delay;  // hundredths; nothing writes no graphic control block
+  int disposal = 0;
+  int transparent = -1;
+  bool interlaced = false;
+  bool loopBlockBefore = false;  // a NETSCAPE2.0 block precedes this frame
+};
+
+struct GifPlan {
+  int width = 1, height = 1;
+  std::vector<QRgb> palette = {kRed, kGreen, kBlue, kWhite};  // a power of two entries
+  std::vector<FramePlan> frames;
+  int loopCount = 0;  // written when a frame asks for the loop block
+};
+
+int WriteBytes(GifFileType* gif, const GifByteType* data, int length) {
+  auto* out = static_cast<Bytes*>(gif->UserData);
+  out->insert(out->end(), data, data + length);
+  return length;
+}
+
+// Writes a GIF with giflib's encoder, so the reader meets what a real writer produces.
+Bytes MakeGif(const GifPlan& plan) {
+  Bytes out;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, WriteBytes, &error);
+  EGifSetGifVersion(gif, true);
+  int bits = 1;
+  while ((1 << bits) < int(plan.palette.size())) ++bits;
+  ColorMapObject* map = GifMakeMapObject(1 << bits, nullptr);
+  for (std::size_t i = 0; i < plan.palette.size(); ++i)
+    map->Colors[i] = {GifByteType(qRed(plan.palette[i])), GifByteType(qGreen(plan.palette[i])),
+                      GifByteType(qBlue(plan.palette[i]))};
+  EGifPutScreenDesc(gif, plan.width, plan.height, bits, 0, map);
+  GifFreeMapObject(map);
+  for (const FramePlan& frame : plan.frames) {
+    if (frame.loopBlockBefore) {
+      EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE);
+      EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0");
+      const GifByteType count[3] = {1, GifByteType(plan.loopCount & 0xFF),
+                                    GifByteType(plan.loopCount >> 8)};
+      EGifPutExtensionBlock(gif, 3, count);
+      EGifPutExtensionTrailer(gif);
+    }
+    if (frame.delay || frame.disposal || frame.transparent >= 0) {
+      const int delay = frame.delay.value_or(0);
+      const GifByteType control[4] = {
+          GifByteType((frame.disposal << 2) | (frame.transparent >= 0 ? 1 : 0)),
+          GifByteType(delay & 0xFF), GifByteType(delay >> 8),
+          GifByteType(frame.transparent >= 0 ? frame.transparent : 0)};
+      EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control);
+    }
+    EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, frame.interlaced,
+                     nullptr);
+    std::vector<int> rows;
+    if (frame.interlaced) {
+      for (int start : {0, 4, 2, 1})
+        for (int y = start; y < frame.height; y += (start == 0 ? 8 : start * 2)) rows.push_back(y);
+    } else {
+      for (int y = 0; y < frame.height; ++y) rows.push_back(y);
+    }
+    for (int y : rows) {
+      std::vector<GifPixelType> line(std::size_t(frame.width));
+      for (int x = 0; x < frame.width; ++x)
+        line[std::size_t(x)] = GifPixelType(frame.indices[std::size_t(y * frame.width + x)]);
+      EGifPutLine(gif, line.data(), frame.width);
+    }
+  }
+  EGifCloseFile(gif, &error);
+  return out;
+}
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+std::unique_ptr<TGraphic> Load(Bytes bytes) {
+  ReadResult result = ReadGif(std::move(bytes));
+  if (!result.Ok()) {
+    ADD_FAILURE() << "load failed: " << result.Error().message;
+    return nullptr;
+  }
+  return std::move(result.Value());
+}
+
+TGIFImage& AsGif(const std::unique_ptr<TGraphic>& graphic) {
+  return dynamic_cast<TGIFImage&>(*graphic);
+}
+
+// The picture drawn into a box of `size` filled with `background`.
+QImage Render(TGraphic& graphic, QRgb background, QSize size, int depth = 32) {
+  QImage box(size, QImage::Format_ARGB32);
+  box.fill(background);
+  QPainter painter(&box);
+  graphic.Draw(painter, QRect(QPoint(0, 0), size), depth);
+  return box;
+}
+
+std::vector<QRgb> Pixels(const QImage& image) {
+  std::vector<QRgb> pixels;
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < argb.height(); ++y)
+    for (int x = 0; x < argb.width(); ++x) pixels.push_back(argb.pixel(x, y));
+  return pixels;
+}
+
+// A two by two picture of one frame with a graphic control block: the bytes every truncation
+// case below cuts. Layout: header 0-5, screen descriptor 6-12, colour table 13-24, graphic
+// control block 25-32, image descriptor 33-42, image data from 43.
+Bytes SmallGif() {
+  GifPlan plan;
+  plan.width = 2;
+  plan.height = 2;
+  plan.frames = {{.width = 2, .height = 2, .indices = {0, 1, 2, 3}, .delay = 5}};
+  return MakeGif(plan);
+}
+
+Bytes Cut(Bytes bytes, std::size_t size) {
+  bytes.resize(size);
+  return bytes;
+}
+
+TEST(GifTest, LoadFailuresGiveTheirMessages) {
+  const Bytes small = SmallGif();
+  ASSERT_EQ(small[25], 0x21);  // the layout the cuts below rely on
+  ASSERT_EQ(small[33], 0x2C);
+  Bytes unknownBlock = Cut(small, 25);
+  unknownBlock.push_back(0x99);
+  Bytes zeroWidth = small;
+  zeroWidth[6] = zeroWidth[7] = 0;
+  struct Case {
+    std::string name;
+    Bytes bytes;
+    ErrorKind kind;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"empty", {}, ErrorKind::Gif, "Premature end of data"},
+      {"two bytes", Text("GI"), ErrorKind::Gif, "Premature end of data"},
+      {"a text file", Text("Hello, world\n"), ErrorKind::Gif, "Invalid GIF signature"},
+      {"three bytes, not GIF", Text("GIT"), ErrorKind::Gif, "Invalid GIF signature"},
+      {"five bytes", Text("GIF89"), ErrorKind::Gif, "Premature end of data"},
+      {"inside the screen descriptor", Cut(small, 10), ErrorKind::Gif, "Premature end of data"},
+      {"inside the colour table", Cut(small, 20), ErrorKind::Gif, "Premature end of data"},
+      {"inside an extension", Cut(small, 29), ErrorKind::Gif, "Premature end of data"},
+      {"before an extension's end", Cut(small, 32), ErrorKind::Gif, "Premature end of data"},
+      {"inside an image descriptor", Cut(small, 38), ErrorKind::Gif, "Premature end of data"},
+      {"an unknown block", unknownBlock, ErrorKind::Gif, "Unknown GIF block type"},
+      {"zero width", zeroWidth, ErrorKind::Gif, "GIF image has no width or height"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadResult result = ReadGif(c.bytes);
+    ASSERT_FALSE(result.Ok());
+    EXPECT_EQ(result.Error().kind, c.kind);
+    EXPECT_EQ(result.Error().message, c.message);
+  }
+}
+
+TEST(GifTest, SignatureIsReadWithoutRegardToCase) {
+  for (const char* signature : {"gif", "Gif", "gIF"}) {
+    SCOPED_TRACE(signature);
+    Bytes bytes = SmallGif();
+    std::memcpy(bytes.data(), signature, 3);
+    auto graphic = Load(bytes);
+    ASSERT_TRUE(graphic);
+    EXPECT_STREQ(graphic->ClassName(), "TGIFImage");
+  }
+}
+
+TEST(GifTest, OverLargePicturesAreRefusedBeforeDecoding) {
+  GifPlan screen;
+  screen.width = 30000;
+  screen.height = 30000;
+  screen.frames = {{.indices = {0}}};
+  GifPlan frame;
+  frame.width = 10;
+  frame.height = 10;
+  frame.frames = {{.width = 1, .height = 1, .indices = {0}}};
+  Bytes hugeFrame = MakeGif(frame);
+  // The image descriptor starts at 25 (no control block): its width at 30 and height at 32
+  // claim 20000 x 20000 pixels, far beyond the logical screen and the budget.
+  ASSERT_EQ(hugeFrame[25], 0x2C);
+  hugeFrame[30] = hugeFrame[32] = 0x20;
+  hugeFrame[31] = hugeFrame[33] = 0x4E;
+  // A screen and a frame of 8000 x 8000 each fit the budget alone, not together.
+  Bytes together = MakeGif(frame);
+  for (std::size_t at : {6, 8, 30, 32}) {
+    together[at] = 0x40;
+    together[at + 1] = 0x1F;
+  }
+  for (const Bytes& bytes : {MakeGif(screen), hugeFrame, together}) {
+    ReadResult result = ReadGif(bytes);
+    ASSERT_FALSE(result.Ok());
+    EXPECT_EQ(result.Error().kind, ErrorKind::OutOfMemory);
+  }
+  EXPECT_EQ(ReadGif(together).Error().message,
+            "Out of memory: the frames of this GIF picture together are larger than this program "
+            "can show");
+}
+
+TEST(GifTest, OneFrameIsDrawnDirectlyWithTransparencyAndClipping) {
+  GifPlan plan;
+  plan.width = 3;
+  plan.height = 2;
+  // The frame reaches one pixel beyond the logical screen on the right; index 3 is
+  // transparent.
+  plan.frames = {
+      {.left = 1, .width = 3, .height = 2, .indices = {0, 3, 1, 2, 0, 3}, .transparent = 3}};
+  auto graphic = Load(MakeGif(plan));
+  ASSERT_TRUE(graphic);
+  EXPECT_EQ(graphic->Width(), 3);
+  EXPECT_EQ(graphic->Height(), 2);
+  EXPECT_EQ(graphic->Animation(), nullptr);
+  EXPECT_EQ(graphic->FrameCount(), 1);
+  EXPECT_EQ(graphic->Passes(), 1);
+  EXPECT_EQ(graphic->FrameDelays(), std::vector<int>{0});
+  EXPECT_EQ(AsGif(graphic).Frames().at(0).rect, QRect(1, 0, 2, 2));
+  const std::vector<QRgb> expected = {kYellow, kRed, kYellow, kYellow, kBlue, kRed};
+  EXPECT_EQ(Pixels(Render(*graphic, kYellow, QSize(3, 2))), expected);
+  // Stretched by repeating pixels: twice as wide, as high.
+  const QImage stretched = Render(*graphic, kYellow, QSize(6, 4));
+  EXPECT_EQ(stretched.pixel(2, 0), kRed);
+  EXPECT_EQ(stretched.pixel(3, 1), kRed);
+  EXPECT_EQ(stretched.pixel(0, 3), kYellow);
+  EXPECT_EQ(stretched.pixel(5, 3), kRed);
+}
+
+TEST(GifTest, FileWithoutImagesIsABlankPicture) {
+  Bytes bytes = Cut(SmallGif(), 25);
+  bytes.push_back(0x3B);  // the trailer straight after the colour table
+  auto graphic = Load(bytes);
+  ASSERT_TRUE(graphic);
+  EXPECT_EQ(graphic->Width(), 2);
+  EXPECT_EQ(graphic->Animation(), nullptr);
+  EXPECT_EQ(Pixels(Render(*graphic, kYellow, QSize(2, 2))), std::vector<QRgb>(4, kYellow));
+}
+
+TEST(GifTest, InterlacedLinesLandInTheirRows) {
+  GifPlan plan;
+  plan.width = 1;
+  plan.height = 11;
+  FramePlan frame{.width = 1, .height = 11, .interlaced = true};
+  for (int y = 0; y < 11; ++y) frame.indices.push_back(y % 4);
+  plan.frames = {frame};
+  auto graphic = Load(MakeGif(plan));
+  ASSERT_TRUE(graphic);
+  const std::vector<QRgb> colours = {kRed, kGreen, kBlue, kWhite};
+  std::vector<QRgb> expected;
+  for (int y = 0; y < 11; ++y) expected.push_back(colours[std::size_t(y % 4)]);
+  EXPECT_EQ(Pixels(AsGif(graphic).Composition()), expected);
+}
+
+TEST(GifTest, DataCutInsideAnImageShowsWhatWasDecoded) {
+  GifPlan plan;
+  plan.width = 64;
+  plan.height = 64;
+  FramePlan frame{.width = 64, .height = 64};
+  unsigned seed = 1;
+  for (int i = 0; i < 64 * 64; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    frame.indices.push_back(int(seed >> 16) % 4);
+  }
+  plan.frames = {frame};
+  const Bytes whole = MakeGif(plan);
+  auto full = Load(whole);
+  auto cut = Load(Cut(whole, whole.size() / 2));
+  ASSERT_TRUE(full && cut);
+  const QImage expected = Render(*full, kBlack, QSize(64, 64));
+  const QImage shown = Render(*cut, kBlack, QSize(64, 64));
+  EXPECT_EQ(shown.pixel(0, 0), expected.pixel(0, 0));
+  EXPECT_EQ(shown.copy(0, 0, 64, 16), expected.copy(0, 0, 64, 16));
+  // The lines never decoded are left undrawn: the background shows there.
+  for (int x = 0; x < 64; ++x) EXPECT_EQ(shown.pixel(x, 63), kBlack) << x;
+}
+
+TEST(GifTest, FileEndingBetweenBlocksAfterAFrameShowsIt) {
+  Bytes noTrailer = SmallGif();
+  noTrailer.pop_back();
+  Bytes strayBytes = noTrailer;
+  strayBytes.insert(strayBytes.end(), {0x00, 0x00, 0x17});
+  for (const Bytes& bytes : {noTrailer, strayBytes}) {
+    auto graphic = Load(bytes);
+    ASSERT_TRUE(graphic);
+    EXPECT_EQ(Pixels(Render(*graphic, kYellow, QSize(2, 2))),
+              (std::vector<QRgb>{kRed, kGreen, kBlue, kWhite}));
+  }
+}
+
+TEST(GifTest, FileEndingBeforeTheImagesClosingBlockKeepsItsPixels) {
+  const Bytes whole = SmallGif();
+  ASSERT_EQ(whole[whole.size() - 2], 0x00);  // the closing block, then the trailer
+  auto graphic = Load(Cut(whole, whole.size() - 2));
+  ASSERT_TRUE(graphic);
+  // giflib gives the last pixel only together with the closing block, so it stays undrawn.
+  EXPECT_EQ(Pixels(Render(*graphic, kYellow, QSize(2, 2))),
+            (std::vector<QRgb>{kRed, kGreen, kBlue, kYellow}));
+}
+
+// Four frames over a 4 x 1 screen: a red background frame kept; a green one restored to
+// what lay beneath; a blue one with a transparent pixel restored to the previous state; a white
+// one at the left.
+GifPlan DisposalAnimation() {
+  GifPlan plan;
+  plan.width = 4;
+  plan.height = 1;
+  plan.frames = {
+      {.width = 4, .indices = {0, 0, 0, 0}, .delay = 10, .disposal = 1},
+      {.left = 1, .width = 2, .indices = {1, 1}, .delay = 20, .disposal = 2},
+      {.left = 2, .width = 2, .indices = {2, 3}, .delay = 30, .disposal = 3, .transparent = 3},
+      {.width = 1, .indices = {3}, .delay = 0},
+  };
+  return plan;
+}
+
+TEST(GifTest, AnimationComposesWithDisposalMethods) {
+  auto graphic = Load(MakeGif(DisposalAnimation()));
+  ASSERT_TRUE(graphic);
+  TAnimation* animation = graphic->Animation();
+  ASSERT_NE(animation, nullptr);
+  TGIFImage& gif = AsGif(graphic);
+  EXPECT_FALSE(animation->Started());
+  // Before it starts, the first frame shows over whatever lies beneath.
+  EXPECT_EQ(Pixels(Render(*graphic, kYellow, QSize(4, 1))),
+            (std::vector<QRgb>{kRed, kRed, kRed, kRed}));
+
+  struct Step {
+    std::optional<int> delay;
+    std::vector<QRgb> composed;
+  };
+  const std::vector<Step> steps = {
+      {100, {kRed, kRed, kRed, kRed}},
+      {200, {kRed, kGreen, kGreen, kRed}},
+      {300, {kRed, kBlack, kBlue, kRed}},  // green restored to black, blue's 2nd pixel unset
+      {std::nullopt, {kWhite, kBlack, kBlack, kRed}},  // blue undone to the previous state
+      {std::nullopt, {kWhite, kBlack, kBlack, kRed}},  // at the end the last frame stays
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE("frame step " + std::to_string(i));
+    const std::optional<int> delay = i == 0 ? animation->Start(kBlack) : animation->Advance();
+    EXPECT_EQ(delay, steps[i].delay);
+    EXPECT_EQ(Pixels(gif.Composition()), steps[i].composed);
+    EXPECT_EQ(Pixels(Render(*graphic, kYellow, QSize(4, 1))), steps[i].composed);
+  }
+  EXPECT_TRUE(animation->Started());
+  // Starting again begins from the first frame over the new colour beneath.
+  EXPECT_EQ(animation->Start(kYellow), std::optional<int>(100));
+  animation->Advance();
+  EXPECT_EQ(animation->Advance(), std::optional<int>(300));
+  EXPECT_EQ(Pixels(gif.Composition()), (std::vector<QRgb>{kRed, kYellow, kBlue, kRed}));
+}
+
+TEST(GifTest, LoopBlockGivesPassesAndTheFrameLaterPassesStartAt) {
+  struct Case {
+    int loopCount;
+    int blockBeforeFrame;  // -1: no loop block
+    int passes;
+    int loopStart;
+  };
+  for (const Case& c : {Case{3, 0, 3, 0}, Case{0, 0, 0, 0}, Case{2, 1, 2, 1}, Case{5, -1, 1, 0}}) {
+    SCOPED_TRACE(std::to_string(c.loopCount) + " before " + std::to_string(c.blockBeforeFrame));
+    GifPlan plan = DisposalAnimation();
+    plan.loopCount = c.loopCount;
+    if (c.blockBeforeFrame >= 0)
+      plan.frames[std::size_t(c.blockBeforeFrame)].loopBlockBefore = true;
+    auto graphic = Load(MakeGif(plan));
+    ASSERT_TRUE(graphic);
+    const TGifTimeline& timeline = AsGif(graphic).Timeline();
+    EXPECT_EQ(timeline.Passes(), c.passes);
+    EXPECT_EQ(timeline.LoopStart(), c.loopStart);
+    EXPECT_EQ(timeline.DelayOfFrame(3), 100);  // a delay of 0 waits 100 ms
+  }
+}
+
+TEST(GifTest, LoopingAnimationReturnsToItsLoopStart) {
+  GifPlan plan = DisposalAnimation();
+  plan.loopCount = 2;
+  plan.frames[1].loopBlockBefore = true;
+  auto graphic = Load(MakeGif(plan));
+  ASSERT_TRUE(graphic);
+  TAnimation* animation = graphic->Animation();
+  int frames = 1;
+  for (std::optional<int> delay = animation->Start(kBlack); delay; delay = animation->Advance())
+    ++frames;
+  EXPECT_EQ(frames, 4 + 3);  // the second pass skips the first frame
+}
+
+TEST(GifTest, ReducedDisplayDepthUsesThe216ColourPalette) {
+  GifPlan plan;
+  plan.width = 8;
+  plan.height = 8;
+  plan.palette = {qRgb(100, 30, 200), qRgb(10, 240, 77)};
+  FramePlan frame{.width = 8, .height = 8};
+  for (int i = 0; i < 64; ++i) frame.indices.push_back(i % 3 == 0);
+  plan.frames = {frame};
+  auto graphic = Load(MakeGif(plan));
+  ASSERT_TRUE(graphic);
+  const QImage exact = Render(*graphic, kBlack, QSize(8, 8), 24);
+  EXPECT_EQ(exact.pixel(0, 0), qRgb(10, 240, 77));
+  EXPECT_EQ(exact.pixel(1, 0), qRgb(100, 30, 200));
+  std::set<QRgb> colours;
+  for (QRgb pixel : Pixels(Render(*graphic, kBlack, QSize(8, 8), 8))) {
+    colours.insert(pixel);
+    for (int channel : {qRed(pixel), qGreen(pixel), qBlue(pixel)}) EXPECT_EQ(channel % 51, 0);
+  }
+  EXPECT_GT(colours.size(), 2u);  // dithered, not just snapped to the nearest colour
+}
+
+// ---- public suites ----
+
+std::filesystem::path SuitesDir() { return HEXCOLOR_SUITES_DIR; }
+
+Bytes ReadFileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// The suite's expected frame: raw RGBA bytes or a PNG, over the full logical screen.
+QImage ExpectedFrame(const std::filesystem::path& dir, QSettings& conf, const QString& frame,
+                     int width, int height) {
+  const QString pixels = conf.value(frame + "/pixels").toString();
+  if (!pixels.isEmpty()) {
+    const Bytes rgba = ReadFileBytes(dir / pixels.toStdString());
+    QImage image(width, height, QImage::Format_ARGB32);
+    if (rgba.size() != std::size_t(width) * std::size_t(height) * 4) return QImage();
+    for (int i = 0; i < width * height; ++i)
+      image.setPixel(i % width, i / width,
+                     qRgba(rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], rgba[4 * i + 3]));
+    return image;
+  }
+  QImage png(QString::fromStdString((dir / conf.value(frame + "/image").toString().toStdString())));
+  return png.convertToFormat(QImage::Format_ARGB32);
+}
+
+// Transparent pixels compare equal whatever colour they carry.
+bool SameFrame(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return false;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      if (qAlpha(p) != qAlpha(q) || (qAlpha(p) != 0 && p != q)) return false;
+    }
+  return true;
+}
+
+struct SuiteOutcome {
+  std::string differences;  // what differs from the suite's expectation
+  std::string notes;        // where the suite counts frames differently, which is no fault
+};
+
+// Compares one suite test with what this reader makes of it.
+SuiteOutcome CheckSuiteTest(const std::filesystem::path& dir, const std::string& name) {
+  QSettings conf(QString::fromStdString((dir / (name + ".conf")).string()), QSettings::IniFormat);
+  QStringList expectedFrames = conf.value("config/frames").toStringList();
+  expectedFrames.removeAll(QString());
+  const int width = conf.value("config/width").toInt();
+  const int height = conf.value("config/height").toInt();
+  SuiteOutcome outcome;
+  ReadResult result = ReadGif(ReadFileBytes(dir / (name + ".gif")));
+  if (expectedFrames.isEmpty()) {
+    if (result.Ok()) outcome.differences = "loaded, the suite expects a refusal";
+    return outcome;
+  }
+  if (!result.Ok()) {
+    outcome.differences = "refused: " + result.Error().message;
+    return outcome;
+  }
+  TGIFImage& gif = dynamic_cast<TGIFImage&>(*result.Value());
+  if (gif.Width() != width || gif.Height() != height) outcome.differences += "size differs; ";
+  const QString loop = conf.value("config/loop-count").toString();
+  const int passes = loop == "infinite" ? 0 : loop.toInt() == 0 ? 1 : loop.toInt();
+  if (gif.Frames().size() > 1 && gif.Timeline().Passes() != passes)
+    outcome.differences += "passes differ; ";
+
+  // The suite merges images without a delay of their own into the next frame; this program
+  // shows every image as a frame. Then only the last compositions are compared.
+  const int ours = std::max(1, int(gif.Frames().size()));
+  const bool sameCount = ours == expectedFrames.size();
+  if (!sameCount)
+    outcome.notes = std::to_string(ours) + " frames where the suite shows " +
+                    std::to_string(expectedFrames.size());
+  if (gif.Animation()) gif.Start(0);
+  const int first = sameCount ? 0 : int(expectedFrames.size()) - 1;
+  if (!sameCount)
+    while (gif.Animation() && gif.Timeline().Current() + 1 < ours) gif.Advance();
+  for (int i = first; i < expectedFrames.size(); ++i) {
+    const QImage expected = ExpectedFrame(dir, conf, expectedFrames[i], width, height);
+    if (!SameFrame(gif.Composition(), expected))
+      outcome.differences += "frame " + std::to_string(i) + " pixels differ; ";
+    const QVariant delay = conf.value(expectedFrames[i] + "/delay");
+    if (sameCount && ours > 1 && delay.isValid() &&
+        gif.Timeline().DelayOfFrame(i) != TGifTimeline::DelayMs(delay.toInt()))
+      outcome.differences += "frame " + std::to_string(i) + " delay differs; ";
+    if (i + 1 < expectedFrames.size() && gif.Animation()) gif.Advance();
+  }
+  return outcome;
+}
+
+TEST(GifSuiteTest, AncellSuiteFramesAndDelays) {
+  const std::filesystem::path dir = SuitesDir() / "gif-test-suite-ancell";
+  if (!std::filesystem::exists(dir / "TESTS"))
+    GTEST_SKIP() << "the public GIF suite is not at " << dir;
+  // Where this program's rules or its libraries differ from the suite on purpose.
+  const std::map<std::string, std::string> deliberate = {
+      {"invalid-colors", "an index beyond the colour table is left undrawn, not refused"},
+      {"plain-text", "plain text blocks are not drawn: a blank picture, not a refusal"},
+      {"max-width", "a side over 32767 pixels is refused as too large"},
+      {"max-height", "a side over 32767 pixels is refused as too large"},
+      {"max-codes", "giflib refuses a code size of 11 bits"},
+      {"image-zero-width", "giflib reads the trailer as the missing image data"},
+      {"image-zero-height", "giflib reads the trailer as the missing image data"},
+      {"image-zero-size", "giflib reads the trailer as the missing image data"},
+      {"gif87a-animation", "without a loop block an animation makes one pass"},
+  };
+  std::ifstream list(dir / "TESTS");
+  int compared = 0;
+  for (std::string name; std::getline(list, name);) {
+    if (name.empty()) continue;
+    ++compared;
+    const SuiteOutcome outcome = CheckSuiteTest(dir, name);
+    if (!outcome.notes.empty())
+      std::cout << "[ note     ] " << name << ": " << outcome.notes << "\n";
+    const auto known = deliberate.find(name);
+    if (known == deliberate.end()) {
+      EXPECT_EQ(outcome.differences, "") << name;
+    } else {
+      EXPECT_NE(outcome.differences, "") << name << " now matches the suite: " << known->second;
+      std::cout << "[ differs  ] " << name << ": " << known->second << "\n";
+    }
+  }
+  EXPECT_GT(compared, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GifSuiteTest, ThreeFrameAnimationMadeHere) {
+  const std::filesystem::path file = SuitesDir() / "made-here" / "anim3.gif";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "the made-here suite is not at " << file;
+  auto graphic = Load(ReadFileBytes(file));
+  ASSERT_TRUE(graphic);
+  TGIFImage& gif = AsGif(graphic);
+  ASSERT_EQ(gif.Frames().size(), 3u);
+  EXPECT_EQ(gif.Frames()[0].disposal, 2);
+  EXPECT_EQ(gif.Frames()[1].disposal, 3);
+  EXPECT_EQ(gif.Frames()[2].disposal, 1);
+  EXPECT_EQ(gif.Timeline().Passes(), 3);
+  EXPECT_EQ(graphic->FrameCount(), 3);
+  EXPECT_EQ(graphic->Passes(), 3);
+  EXPECT_EQ(graphic->FrameDelays(), (std::vector<int>{100, 200, 300}));
+
+  // Frame 0 covers the screen and is restored to what lay beneath; frame 1 covers the middle
+  // and is undone again; frame 2 covers everything. Outside frame 1's rectangle its
+  // composition shows only the colour beneath.
+  TAnimation& animation = *graphic->Animation();
+  std::vector<int> delays = {*animation.Start(kYellow)};
+  const QRect middle = gif.Frames()[1].rect;
+  for (std::optional<int> delay = animation.Advance(); delay; delay = animation.Advance()) {
+    delays.push_back(*delay);
+    if (gif.Timeline().Current() != 1) continue;
+    const QImage& composed = gif.Composition();
+    for (int y = 0; y < composed.height(); ++y)
+      for (int x = 0; x < composed.width(); ++x)
+        if (!middle.contains(x, y)) ASSERT_EQ(composed.pixel(x, y), kYellow) << x << "," << y;
+  }
+  EXPECT_EQ(delays, (std::vector<int>{100, 200, 300, 100, 200, 300, 100, 200}));
+  EXPECT_EQ(gif.Timeline().Current(), 2);
+  EXPECT_EQ(gif.Composition(), [&] {
+    QImage last(64, 64, QImage::Format_ARGB32);
+    last.fill(kYellow);
+    QPainter painter(&last);
+    const TGifFrame& frame = gif.Frames()[2];
+    painter.drawImage(frame.rect.topLeft(), frame.pixels);
+    return last;
+  }());
+}
+
+}  // namespace
+
+namespace {
+
+// giflib's own pictures with the screens its gif2rgb tool dumps. That tool lays every image's
+// raw pixels over the last, transparency and disposal ignored, so only the pictures of one
+// frame are compared, at every pixel the frame draws.
+TEST(GifSuiteTest, GiflibPicturesOfOneFrameMatchTheirScreenDumps) {
+  const std::filesystem::path dir = SuitesDir() / "giflib-pic";
+  if (!std::filesystem::exists(dir / "pic")) GTEST_SKIP() << "giflib's pictures are not at " << dir;
+  for (const char* stem :
+       {"gifgrid", "porsche", "solid2", "treescap", "treescap-interlaced", "x-trans"}) {
+    SCOPED_TRACE(stem);
+    auto graphic = Load(ReadFileBytes(dir / "pic" / (std::string(stem) + ".gif")));
+    ASSERT_TRUE(graphic);
+    ASSERT_EQ(graphic->Animation(), nullptr);
+    const Bytes rgb = ReadFileBytes(dir / "tests" / (std::string(stem) + ".rgb"));
+    const QImage& composed = AsGif(graphic).Composition();
+    ASSERT_EQ(rgb.size(), std::size_t(composed.width()) * std::size_t(composed.height()) * 3);
+    int drawn = 0;
+    for (int y = 0; y < composed.height(); ++y)
+      for (int x = 0; x < composed.width(); ++x) {
+        const QRgb pixel = composed.pixel(x, y);
+        if (qAlpha(pixel) == 0) continue;
+        ++drawn;
+        const std::size_t at =
+            (std::size_t(y) * std::size_t(composed.width()) + std::size_t(x)) * 3;
+        ASSERT_EQ(pixel, qRgb(rgb[at], rgb[at + 1], rgb[at + 2])) << x << "," << y;
+      }
+    EXPECT_GT(drawn, 0);
+  }
+}
+
+}  // namespace

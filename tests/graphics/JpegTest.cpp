@@ -1,0 +1,361 @@
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include "core/Errors.h"
+#include "graphics/Readers.h"
+
+namespace {
+
+enum class Kind { Baseline, Progressive, Grey, AdobeCmyk };
+
+// A smooth test picture, so a decode can be compared with its source within a small tolerance.
+QRgb Source(int x, int y) { return qRgb(x * 4 % 256, y * 4 % 256, (x + y) * 2 % 256); }
+
+// Compresses width x height of Source() with libjpeg. For CMYK the values are stored inverted,
+// as Adobe applications write them, with the Adobe marker libjpeg adds for that colour space:
+// C = 255 - R... with no black, so the picture's colours come back.
+Bytes Compress(Kind kind, int width, int height) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = JDIMENSION(width);
+  info.image_height = JDIMENSION(height);
+  info.input_components = kind == Kind::Grey ? 1 : kind == Kind::AdobeCmyk ? 4 : 3;
+  info.in_color_space = kind == Kind::Grey        ? JCS_GRAYSCALE
+                        : kind == Kind::AdobeCmyk ? JCS_CMYK
+                                                  : JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 95, TRUE);
+  if (kind == Kind::Progressive) jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<JSAMPLE> row(std::size_t(width * info.input_components));
+  while (info.next_scanline < info.image_height) {
+    const int y = int(info.next_scanline);
+    for (int x = 0; x < width; ++x) {
+      const QRgb c = Source(x, y);
+      JSAMPLE* out = &row[std::size_t(x * info.input_components)];
+      if (kind == Kind::Grey) {
+        out[0] = JSAMPLE(qRed(c));
+      } else if (kind == Kind::AdobeCmyk) {
+        // Inverted ink: 255 is no ink. Black (the fourth) is 255, none, so R = C x K / 255 = C.
+        out[0] = JSAMPLE(qRed(c));
+        out[1] = JSAMPLE(qGreen(c));
+        out[2] = JSAMPLE(qBlue(c));
+        out[3] = 255;
+      } else {
+        out[0] = JSAMPLE(qRed(c));
+        out[1] = JSAMPLE(qGreen(c));
+        out[2] = JSAMPLE(qBlue(c));
+      }
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  Bytes bytes(buffer, buffer + size);
+  jpeg_destroy_compress(&info);
+  std::free(buffer);
+  return bytes;
+}
+
+std::unique_ptr<TGraphic> Load(Bytes bytes) {
+  ReadResult result = ReadJpeg(std::move(bytes));
+  if (!result.Ok()) {
+    ADD_FAILURE() << "load failed: " << result.Error().message;
+    return nullptr;
+  }
+  return std::move(result.Value());
+}
+
+// Draws the picture at its own size over `background`.
+QImage Render(TGraphic& graphic, int depth = 24, QRgb background = 0xFF00FF00) {
+  QImage box(std::max(graphic.Width(), 1), std::max(graphic.Height(), 1), QImage::Format_RGB32);
+  box.fill(background);
+  QPainter painter(&box);
+  graphic.Draw(painter, QRect(0, 0, graphic.Width(), graphic.Height()), depth);
+  return box;
+}
+
+// The mean absolute difference per channel of `image` from Source() (or its grey).
+double MeanDifference(const QImage& image, bool grey = false) {
+  double total = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb a = image.pixel(x, y), b = Source(x, y);
+      total += std::abs(qRed(a) - qRed(b));
+      total += std::abs(qGreen(a) - (grey ? qRed(b) : qGreen(b)));
+      total += std::abs(qBlue(a) - (grey ? qRed(b) : qBlue(b)));
+    }
+  return total / (3.0 * image.width() * image.height());
+}
+
+// The offset of the first marker of `code` (after its 0xFF).
+std::size_t FindMarker(const Bytes& bytes, std::uint8_t code) {
+  for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
+    if (bytes[i] == 0xFF && bytes[i + 1] == code) return i;
+  return bytes.size();
+}
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+std::string Code(int code) { return "JPEG error #" + std::to_string(code); }
+
+TEST(JpegTest, DecodesEachColourSpaceAtFullSize) {
+  struct Case {
+    const char* name;
+    Kind kind;
+    double tolerance;
+  };
+  for (const Case& c :
+       {Case{"baseline", Kind::Baseline, 3.0}, Case{"progressive", Kind::Progressive, 3.0},
+        Case{"greyscale", Kind::Grey, 2.0}, Case{"Adobe CMYK", Kind::AdobeCmyk, 3.0}}) {
+    SCOPED_TRACE(c.name);
+    auto graphic = Load(Compress(c.kind, 48, 40));
+    ASSERT_TRUE(graphic);
+    EXPECT_STREQ(graphic->ClassName(), "TJPEGImage");
+    EXPECT_EQ(graphic->Width(), 48);
+    EXPECT_EQ(graphic->Height(), 40);
+    const QImage shown = Render(*graphic);
+    EXPECT_LT(MeanDifference(shown, c.kind == Kind::Grey), c.tolerance);
+    if (c.kind == Kind::Grey) EXPECT_EQ(qRed(shown.pixel(20, 20)), qBlue(shown.pixel(20, 20)));
+  }
+}
+
+TEST(JpegTest, LoadFailuresGiveTheLibrarysCodes) {
+  const Bytes good = Compress(Kind::Baseline, 16, 16);
+  // Cut right after the first markers: the start of image and the JFIF block before the tables.
+  const Bytes firstMarkers(good.begin(), good.begin() + 20);
+  ASSERT_EQ(good[2], 0xFF);
+  ASSERT_EQ(good[3], 0xE0);
+  Bytes huge = good;
+  // The frame header's height and width (after its marker, length and precision) become
+  // 65500 x 65500.
+  const std::size_t sof = FindMarker(huge, 0xC0);
+  ASSERT_LT(sof + 9, huge.size());
+  huge[sof + 5] = huge[sof + 7] = 0xFF;
+  huge[sof + 6] = huge[sof + 8] = 0xDC;
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    ErrorKind kind;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"a text file", Text("This is not a picture.\n"), ErrorKind::Jpeg, Code(53)},
+      {"a start of image only", Bytes{0xFF, 0xD8}, ErrorKind::Jpeg, Code(51)},
+      {"cut after the first markers", firstMarkers, ErrorKind::Jpeg, Code(51)},
+      {"an over-large frame header", huge, ErrorKind::OutOfMemory, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadResult result = ReadJpeg(c.bytes);
+    ASSERT_FALSE(result.Ok());
+    EXPECT_EQ(result.Error().kind, c.kind);
+    if (!c.message.empty()) EXPECT_EQ(result.Error().message, c.message);
+  }
+}
+
+TEST(JpegTest, EmptyFileLoadsAndReportsCode42AtTheFirstDrawingOnly) {
+  auto graphic = Load({});
+  ASSERT_TRUE(graphic);
+  EXPECT_EQ(graphic->Width(), 0);
+  EXPECT_EQ(graphic->Height(), 0);
+  QImage box(4, 4, QImage::Format_RGB32);
+  box.fill(0xFF102030);
+  const QImage before = box;
+  QPainter painter(&box);
+  try {
+    graphic->Draw(painter, QRect(0, 0, 4, 4), 24);
+    ADD_FAILURE() << "the first drawing reported nothing";
+  } catch (const EJPEG& error) {
+    EXPECT_EQ(error.Message(), Code(42));
+  }
+  EXPECT_NO_THROW(graphic->Draw(painter, QRect(0, 0, 4, 4), 24));
+  EXPECT_NO_THROW(graphic->Draw(painter, QRect(0, 0, 4, 4), 8));
+  painter.end();
+  EXPECT_EQ(box, before);
+}
+
+TEST(JpegTest, FileCutInsideTheScanShowsAsFarAsItGoesWithoutError) {
+  const Bytes whole = Compress(Kind::Baseline, 64, 64);
+  const std::size_t scan = FindMarker(whole, 0xDA);
+  const Bytes cut(whole.begin(), whole.begin() + long(scan + (whole.size() - scan) / 3));
+  auto full = Load(whole);
+  auto partial = Load(cut);
+  ASSERT_TRUE(full && partial);
+  QImage shown;
+  ASSERT_NO_THROW(shown = Render(*partial));
+  const QImage expected = Render(*full);
+  EXPECT_EQ(shown.copy(0, 0, 64, 8), expected.copy(0, 0, 64, 8));
+  EXPECT_EQ(shown.pixel(10, 63), qRgb(128, 128, 128));  // the library's grey for missing lines
+}
+
+// A progressive file whose last scan is repeated far more often than any encoder writes.
+Bytes TooManyScans() {
+  const Bytes progressive = Compress(Kind::Progressive, 16, 16);
+  std::size_t last = 0;
+  for (std::size_t at = FindMarker(progressive, 0xDA); at < progressive.size();) {
+    last = at;
+    const Bytes rest(progressive.begin() + long(at) + 2, progressive.end());
+    const std::size_t next = FindMarker(rest, 0xDA);
+    at = next == rest.size() ? progressive.size() : at + 2 + next;
+  }
+  const std::size_t end = progressive.size() - 2;  // the end-of-image marker
+  Bytes bytes(progressive.begin(), progressive.begin() + long(end));
+  for (int i = 0; i < 150; ++i)
+    bytes.insert(bytes.end(), progressive.begin() + long(last), progressive.begin() + long(end));
+  bytes.push_back(0xFF);
+  bytes.push_back(0xD9);
+  return bytes;
+}
+
+TEST(JpegTest, DecodeErrorIsReportedOnceAndWhatWasDecodedStays) {
+  auto graphic = Load(TooManyScans());
+  ASSERT_TRUE(graphic);
+  QImage box(16, 16, QImage::Format_RGB32);
+  box.fill(0xFF00FF00);
+  {
+    QPainter painter(&box);
+    try {
+      graphic->Draw(painter, QRect(0, 0, 16, 16), 24);
+      ADD_FAILURE() << "the first drawing reported nothing";
+    } catch (const EJPEG& error) {
+      EXPECT_EQ(error.Message(), Code(JERR_NOTIMPL));
+    }
+  }
+  QImage later;
+  ASSERT_NO_THROW(later = Render(*graphic));
+  // The error came before any line was decoded: every line shows the undecoded grey.
+  EXPECT_EQ(later.pixel(0, 0), qRgb(128, 128, 128));
+  EXPECT_EQ(later.pixel(15, 15), qRgb(128, 128, 128));
+}
+
+TEST(JpegTest, ReducedDisplayDepthQuantisesTo236Colours) {
+  for (Kind kind : {Kind::Baseline, Kind::Progressive, Kind::Grey}) {
+    SCOPED_TRACE(int(kind));
+    auto graphic = Load(Compress(kind, 64, 64));
+    ASSERT_TRUE(graphic);
+    const QImage reduced = Render(*graphic, 8);
+    std::set<QRgb> colours;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) colours.insert(reduced.pixel(x, y));
+    EXPECT_LE(colours.size(), 236u);
+    EXPECT_GT(colours.size(), 20u);
+    EXPECT_LT(MeanDifference(reduced, kind == Kind::Grey), 12.0);
+    EXPECT_EQ(Render(*graphic, 8), reduced);
+    // The full-colour decode is kept apart from the reduced one.
+    EXPECT_LT(MeanDifference(Render(*graphic, 24), kind == Kind::Grey), 3.0);
+  }
+}
+
+TEST(JpegTest, ReducedDisplayDepthOfCmykUsesThe216ColourPalette) {
+  auto graphic = Load(Compress(Kind::AdobeCmyk, 32, 32));
+  ASSERT_TRUE(graphic);
+  const QImage reduced = Render(*graphic, 8);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const QRgb pixel = reduced.pixel(x, y);
+      for (int channel : {qRed(pixel), qGreen(pixel), qBlue(pixel)})
+        ASSERT_EQ(channel % 51, 0) << x << "," << y;
+    }
+  EXPECT_LT(MeanDifference(reduced), 30.0);
+}
+
+TEST(JpegTest, StretchedDrawingRepeatsPixels) {
+  auto graphic = Load(Compress(Kind::Baseline, 16, 8));
+  ASSERT_TRUE(graphic);
+  const QImage natural = Render(*graphic);
+  QImage box(32, 32, QImage::Format_RGB32);
+  QPainter painter(&box);
+  graphic->Draw(painter, QRect(0, 0, 32, 32), 24);
+  painter.end();
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) ASSERT_EQ(box.pixel(x, y), natural.pixel(x / 2, y / 4));
+}
+
+// ---- public suites ----
+
+std::filesystem::path SuitesDir() { return HEXCOLOR_SUITES_DIR; }
+
+Bytes ReadFileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(JpegSuiteTest, LibraryTestImageDecodesAsTheReferenceDecoder) {
+  const std::filesystem::path dir = SuitesDir() / "libjpeg-turbo-testimages" / "testimages";
+  if (!std::filesystem::exists(dir / "testorig.jpg"))
+    GTEST_SKIP() << "libjpeg's test images are not at " << dir;
+  auto graphic = Load(ReadFileBytes(dir / "testorig.jpg"));
+  ASSERT_TRUE(graphic);
+  ASSERT_EQ(graphic->Width(), 227);
+  ASSERT_EQ(graphic->Height(), 149);
+  const QImage shown = Render(*graphic);
+
+  // The reference decoder's output for default settings, as a PPM, has a published MD5.
+  QByteArray ppm("P6\n227 149\n255\n");
+  for (int y = 0; y < 149; ++y)
+    for (int x = 0; x < 227; ++x) {
+      const QRgb pixel = shown.pixel(x, y);
+      ppm.append(char(qRed(pixel))).append(char(qGreen(pixel))).append(char(qBlue(pixel)));
+    }
+  EXPECT_EQ(QCryptographicHash::hash(ppm, QCryptographicHash::Md5).toHex().toStdString(),
+            "dea1d7bbc37e39adf628342c86096641");
+
+  // And it stays close to the picture it was compressed from.
+  const QImage original(QString::fromStdString((dir / "testorig.ppm").string()));
+  ASSERT_EQ(original.size(), shown.size());
+  double total = 0;
+  for (int y = 0; y < 149; ++y)
+    for (int x = 0; x < 227; ++x) {
+      const QRgb a = shown.pixel(x, y), b = original.pixel(x, y);
+      total += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+               std::abs(qBlue(a) - qBlue(b));
+    }
+  EXPECT_LT(total / (3.0 * 227 * 149), 6.0);
+}
+
+TEST(JpegSuiteTest, AdobeCmykGradientMatchesItsRgbTwin) {
+  const std::filesystem::path dir = SuitesDir() / "made-here";
+  if (!std::filesystem::exists(dir / "grad_cmyk.jpg"))
+    GTEST_SKIP() << "the made-here suite is not at " << dir;
+  auto rgb = Load(ReadFileBytes(dir / "grad.jpg"));
+  auto progressive = Load(ReadFileBytes(dir / "grad_prog.jpg"));
+  auto cmyk = Load(ReadFileBytes(dir / "grad_cmyk.jpg"));
+  ASSERT_TRUE(rgb && progressive && cmyk);
+  const QImage reference = Render(*rgb);
+  for (TGraphic* other : {progressive.get(), cmyk.get()}) {
+    SCOPED_TRACE(other == cmyk.get() ? "CMYK" : "progressive");
+    const QImage shown = Render(*other);
+    ASSERT_EQ(shown.size(), reference.size());
+    double total = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) {
+        const QRgb a = shown.pixel(x, y), b = reference.pixel(x, y);
+        total += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                 std::abs(qBlue(a) - qBlue(b));
+      }
+    EXPECT_LT(total / (3.0 * shown.width() * shown.height()), 6.0);
+  }
+}
+
+}  // namespace
