@@ -1,0 +1,827 @@
+#include "graphics/MetaDevice.h"
+
+#include <QFontMetricsF>
+#include <QLineF>
+#include <QPainterPathStroker>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Image coordinates are clamped to this range: far beyond any box, yet small enough for Qt's
+// fixed-point rasteriser.
+constexpr double kCoordinateLimit = 1 << 22;
+constexpr std::size_t kMaxObjects = 65536;
+constexpr std::size_t kMaxSavedStates = 4096;
+constexpr int kMaxFontPixels = 1024;
+constexpr std::uint64_t kMaxPatternBytes = 64ull << 20;
+
+double Clamp(double value) {
+  if (!std::isfinite(value)) return -kCoordinateLimit;
+  return std::clamp(value, -kCoordinateLimit, kCoordinateLimit);
+}
+
+bool Finite(const QTransform& t) {
+  return std::isfinite(t.m11()) && std::isfinite(t.m12()) && std::isfinite(t.m21()) &&
+         std::isfinite(t.m22()) && std::isfinite(t.dx()) && std::isfinite(t.dy()) &&
+         std::isfinite(t.m13()) && std::isfinite(t.m23()) && std::isfinite(t.m33());
+}
+
+// Liang-Barsky: cuts the segment a-b to `area`; false when nothing of it lies inside.
+bool ClipSegment(const QRectF& area, QPointF& a, QPointF& b) {
+  const double dx = b.x() - a.x(), dy = b.y() - a.y();
+  double t0 = 0, t1 = 1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x() - area.left(), area.right() - a.x(), a.y() - area.top(),
+                       area.bottom() - a.y()};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0) {
+      if (t > t1) return false;
+      t0 = std::max(t0, t);
+    } else {
+      if (t < t0) return false;
+      t1 = std::min(t1, t);
+    }
+  }
+  const QPointF start = a;
+  a = QPointF(start.x() + t0 * dx, start.y() + t0 * dy);
+  b = QPointF(start.x() + t1 * dx, start.y() + t1 * dy);
+  return true;
+}
+
+QRect PixelRect(const QRectF& rect) {
+  const QRectF r = rect.normalized();
+  const int left = int(std::lround(Clamp(r.left()))), top = int(std::lround(Clamp(r.top())));
+  const int right = int(std::lround(Clamp(r.right()))),
+            bottom = int(std::lround(Clamp(r.bottom())));
+  return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+// Cosmetic dash patterns in pixels, near the old device's own.
+QList<qreal> CosmeticDashes(std::uint32_t style) {
+  switch (style) {
+    case 1:
+      return {18, 6};
+    case 2:
+      return {3, 3};
+    case 3:
+      return {9, 6, 3, 6};
+    case 4:
+      return {9, 3, 3, 3, 3, 3};
+    case 8:
+      return {1, 1};
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+MetaDevice::MetaDevice(QPainter* painter, QSize imageSize, QTransform referenceToImage,
+                       QSizeF pixelsPerMm)
+    : painter_(painter),
+      imageSize_(imageSize),
+      referenceToImage_(referenceToImage),
+      pixelsPerMm_(pixelsPerMm) {}
+
+void MetaDevice::SetTableSize(std::size_t size) {
+  objects_.assign(std::min(size, kMaxObjects), MetaObject{});
+  free_.clear();
+  for (std::size_t i = 0; i < objects_.size(); ++i) free_.insert(free_.end(), i);
+}
+
+void MetaDevice::PutObject(std::size_t index, MetaObject object) {
+  if (index >= objects_.size()) return;
+  objects_[index] = std::move(object);
+  if (std::holds_alternative<std::monostate>(objects_[index]))
+    free_.insert(index);
+  else
+    free_.erase(index);
+}
+
+void MetaDevice::PutObjectInFreeSlot(MetaObject object) {
+  if (free_.empty()) {
+    // A file that creates more objects than its header said still plays, up to the cap.
+    if (objects_.size() >= kMaxObjects) return;
+    free_.insert(objects_.size());
+    objects_.emplace_back();
+  }
+  const std::size_t index = *free_.begin();
+  PutObject(index, std::move(object));
+}
+
+const MetaObject* MetaDevice::Object(std::size_t index) const {
+  return index < objects_.size() ? &objects_[index] : nullptr;
+}
+
+void MetaDevice::SelectObject(std::size_t index) {
+  const MetaObject* object = Object(index);
+  if (!object) return;
+  if (auto* pen = std::get_if<MetaPen>(object)) dc_.pen = *pen;
+  if (auto* brush = std::get_if<MetaBrush>(object)) dc_.brush = *brush;
+  if (auto* font = std::get_if<MetaFont>(object)) dc_.font = *font;
+  if (auto* region = std::get_if<MetaRegion>(object)) {
+    dc_.clip.reset();
+    IntersectClip(region->bounds);
+  }
+}
+
+void MetaDevice::SelectStockObject(std::uint32_t stock) {
+  static const int kBrushGreys[] = {255, 192, 128, 64, 0};
+  stock &= 0x7FFFFFFF;
+  if (stock <= 4) {
+    const int grey = kBrushGreys[stock];
+    dc_.brush = MetaBrush{0, QColor(grey, grey, grey), 0, {}};
+  } else if (stock == 5) {
+    dc_.brush = MetaBrush{1, Qt::white, 0, {}};
+  } else if (stock == 6 || stock == 7) {
+    dc_.pen = MetaPen{0, 0, stock == 6 ? QColor(Qt::white) : QColor(Qt::black), {}};
+  } else if (stock == 8) {
+    dc_.pen = MetaPen{5, 0, Qt::black, {}};
+  } else if (stock >= 10 && stock <= 17 && stock != 15) {
+    dc_.font = MetaFont{};
+  }
+}
+
+void MetaDevice::DeleteObject(std::size_t index) { PutObject(index, MetaObject{}); }
+
+QImage MetaDevice::KeepPattern(QImage pattern) {
+  const std::uint64_t bytes = std::uint64_t(std::max<qsizetype>(0, pattern.sizeInBytes()));
+  if (bytes > kMaxPatternBytes - patternBytes_) return {};
+  patternBytes_ += bytes;
+  return pattern;
+}
+
+void MetaDevice::SetMapMode(int mode) {
+  if (mode < gdi::kMmText || mode > gdi::kMmAnisotropic) return;
+  dc_.mapMode = mode;
+}
+
+void MetaDevice::ScaleWindowExt(double xNum, double xDenom, double yNum, double yDenom) {
+  if (xDenom == 0 || yDenom == 0) return;
+  dc_.windowExt = QPointF(dc_.windowExt.x() * xNum / xDenom, dc_.windowExt.y() * yNum / yDenom);
+}
+
+void MetaDevice::ScaleViewportExt(double xNum, double xDenom, double yNum, double yDenom) {
+  if (xDenom == 0 || yDenom == 0) return;
+  dc_.viewportExt =
+      QPointF(dc_.viewportExt.x() * xNum / xDenom, dc_.viewportExt.y() * yNum / yDenom);
+}
+
+QTransform MetaDevice::LogicalToImage() const {
+  double sx = 1, sy = 1;
+  auto fixed = [&](double mmPerUnit) {
+    sx = mmPerUnit * pixelsPerMm_.width();
+    sy = -mmPerUnit * pixelsPerMm_.height();
+  };
+  switch (dc_.mapMode) {
+    case gdi::kMmLoMetric:
+      fixed(0.1);
+      break;
+    case gdi::kMmHiMetric:
+      fixed(0.01);
+      break;
+    case gdi::kMmLoEnglish:
+      fixed(0.254);
+      break;
+    case gdi::kMmHiEnglish:
+      fixed(0.0254);
+      break;
+    case gdi::kMmTwips:
+      fixed(25.4 / 1440);
+      break;
+    case gdi::kMmIsotropic:
+    case gdi::kMmAnisotropic: {
+      const double wx = dc_.windowExt.x() != 0 ? dc_.windowExt.x() : 1;
+      const double wy = dc_.windowExt.y() != 0 ? dc_.windowExt.y() : 1;
+      sx = dc_.viewportExt.x() / wx;
+      sy = dc_.viewportExt.y() / wy;
+      if (dc_.mapMode == gdi::kMmIsotropic) {
+        const double s = std::min(std::abs(sx), std::abs(sy));
+        sx = std::copysign(s, sx);
+        sy = std::copysign(s, sy);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  const QTransform page(sx, 0, 0, sy, dc_.viewportOrg.x() - dc_.windowOrg.x() * sx,
+                        dc_.viewportOrg.y() - dc_.windowOrg.y() * sy);
+  const QTransform total = dc_.world * page * referenceToImage_;
+  // A degenerate mapping sends everything far off the image rather than producing NaNs.
+  if (!Finite(total)) return QTransform(0, 0, 0, 0, -kCoordinateLimit, -kCoordinateLimit);
+  return total;
+}
+
+double MetaDevice::LogicalScaleX() const {
+  return QLineF(LogicalToImage().map(QLineF(0, 0, 1, 0))).length();
+}
+
+double MetaDevice::LogicalScaleY() const {
+  return QLineF(LogicalToImage().map(QLineF(0, 0, 0, 1))).length();
+}
+
+QPointF MetaDevice::ToImage(QPointF logical) const {
+  const QPointF p = LogicalToImage().map(logical);
+  return QPointF(Clamp(p.x()), Clamp(p.y()));
+}
+
+QPainterPath MetaDevice::ToImage(const QPainterPath& logical) const {
+  QPainterPath mapped = LogicalToImage().map(logical);
+  for (int i = 0; i < mapped.elementCount(); ++i) {
+    const QPainterPath::Element e = mapped.elementAt(i);
+    if (Clamp(e.x) != e.x || Clamp(e.y) != e.y)
+      mapped.setElementPositionAt(i, Clamp(e.x), Clamp(e.y));
+  }
+  mapped.setFillRule(dc_.fillRule);
+  return mapped;
+}
+
+void MetaDevice::Measure(const QRectF& rect) {
+  measured_ = measured_.isNull() ? rect.normalized() : measured_.united(rect.normalized());
+}
+
+QColor MetaDevice::RopColor(QColor color) const {
+  switch (dc_.rop2) {
+    case 1:
+      return Qt::black;  // R2_BLACK
+    case 16:
+      return Qt::white;  // R2_WHITE
+    case 4:
+      return QColor(255 - color.red(), 255 - color.green(), 255 - color.blue());
+    default:
+      return color;
+  }
+}
+
+double MetaDevice::PenWidthInImage() const {
+  if (dc_.pen.width <= 0) return 0;
+  const QTransform t = LogicalToImage();
+  const double scale = std::sqrt(std::abs(t.m11() * t.m22() - t.m12() * t.m21()));
+  const double width = dc_.pen.width * scale;
+  // Wider than twice the image covers it all anyway; the cap keeps the stroker's work small.
+  const double cap = 2.0 * std::max(imageSize_.width(), imageSize_.height()) + 16;
+  if (!std::isfinite(width)) return cap;
+  // Whole pixels, as the old device drew them; one pixel or less is the cosmetic pen.
+  const double rounded = std::round(width);
+  return rounded <= 1 ? 0 : std::min(rounded, cap);
+}
+
+QPen MetaDevice::ImagePen() const {
+  const std::uint32_t style = dc_.pen.style & 0xF;
+  if (style == 5) return Qt::NoPen;
+  const double width = PenWidthInImage();
+  QPen pen(RopColor(dc_.pen.color), width);
+  switch ((dc_.pen.style >> 8) & 0xF) {
+    case 1:
+      pen.setCapStyle(Qt::SquareCap);
+      break;
+    case 2:
+      pen.setCapStyle(Qt::FlatCap);
+      break;
+    default:
+      pen.setCapStyle(Qt::RoundCap);
+      break;
+  }
+  switch ((dc_.pen.style >> 12) & 0xF) {
+    case 1:
+      pen.setJoinStyle(Qt::BevelJoin);
+      break;
+    case 2:
+      pen.setJoinStyle(Qt::MiterJoin);
+      break;
+    default:
+      pen.setJoinStyle(Qt::RoundJoin);
+      break;
+  }
+  pen.setMiterLimit(dc_.miterLimit);
+  if (style == 7 && !dc_.pen.dashes.empty()) {
+    QList<qreal> pattern;
+    const double unit = std::max(1.0, width);
+    for (double d : dc_.pen.dashes) pattern.append(std::clamp(d / unit, 0.1, 1000.0));
+    if (pattern.size() % 2) pattern.append(pattern.back());
+    pen.setDashPattern(pattern);
+  } else if (style >= 1 && style <= 4) {
+    if (width == 0) {
+      pen.setCapStyle(Qt::FlatCap);
+      pen.setDashPattern(CosmeticDashes(style));
+    } else {
+      pen.setStyle(Qt::PenStyle(style + 1));  // Dash, Dot, DashDot, DashDotDot in Qt's order
+    }
+  } else if (style == 8) {
+    pen.setDashPattern(CosmeticDashes(style));
+  }
+  return pen;
+}
+
+void MetaDevice::ApplyClip() {
+  if (!painter_) return;
+  if (dc_.clip)
+    painter_->setClipRegion(*dc_.clip);
+  else
+    painter_->setClipping(false);
+}
+
+void MetaDevice::FillImagePath(const QPainterPath& path, const MetaBrush& brush) {
+  if (brush.style == 1) return;  // BS_NULL
+  QBrush fill(RopColor(brush.color));
+  if (brush.style == 2) {
+    static const Qt::BrushStyle kHatches[] = {Qt::HorPattern,   Qt::VerPattern,
+                                              Qt::FDiagPattern, Qt::BDiagPattern,
+                                              Qt::CrossPattern, Qt::DiagCrossPattern};
+    if (dc_.bkMode == gdi::kOpaque) painter_->fillPath(path, dc_.bkColor);
+    fill.setStyle(kHatches[brush.hatch < 6 ? brush.hatch : 0]);
+  } else if (!brush.pattern.isNull()) {
+    fill = QBrush(brush.pattern);
+  }
+  painter_->fillPath(path, fill);
+}
+
+void MetaDevice::StrokeImagePath(const QPainterPath& path) {
+  const QPen pen = ImagePen();
+  if (pen.style() == Qt::NoPen) return;
+  const double margin = pen.widthF() + 4;
+  const QRectF area =
+      QRectF(QPointF(0, 0), QSizeF(imageSize_)).adjusted(-margin, -margin, margin, margin);
+  if (area.contains(path.controlPointRect())) {
+    painter_->strokePath(path, pen);
+    return;
+  }
+  // Only what can show is stroked: a dashed wide pen along a line of millions of pixels would
+  // otherwise keep Qt's dasher busy for seconds.
+  QPainterPath clipped;
+  for (const QPolygonF& polygon : path.toSubpathPolygons()) {
+    if (area.contains(polygon.boundingRect())) {
+      clipped.addPolygon(polygon);
+      if (polygon.isClosed()) clipped.closeSubpath();
+      continue;
+    }
+    bool open = false;
+    for (int i = 1; i < polygon.size(); ++i) {
+      QPointF a = polygon[i - 1], b = polygon[i];
+      if (!ClipSegment(area, a, b)) {
+        open = false;
+        continue;
+      }
+      if (!open || clipped.currentPosition() != a) clipped.moveTo(a);
+      clipped.lineTo(b);
+      open = true;
+    }
+  }
+  painter_->strokePath(clipped, pen);
+}
+
+void MetaDevice::DrawImagePath(const QPainterPath& path, bool fill, bool stroke) {
+  if (RopIsNop()) return;
+  const bool fills = fill && dc_.brush.style != 1;
+  const bool strokes = stroke && (dc_.pen.style & 0xF) != 5;
+  if (!painter_) {
+    if (fills || strokes) {
+      const double half = strokes ? PenWidthInImage() / 2 : 0;
+      Measure(path.controlPointRect().adjusted(-half, -half, half, half));
+    }
+    return;
+  }
+  ApplyClip();
+  if (fills) FillImagePath(path, dc_.brush);
+  if (strokes) StrokeImagePath(path);
+}
+
+void MetaDevice::Shape(const QPainterPath& path, bool fill, bool stroke) {
+  const QPainterPath mapped = ToImage(path);
+  if (inPath_) {
+    path_.addPath(mapped);
+    return;
+  }
+  DrawImagePath(mapped, fill, stroke);
+}
+
+void MetaDevice::MoveTo(QPointF point) {
+  dc_.current = point;
+  if (inPath_) path_.moveTo(ToImage(point));
+}
+
+void MetaDevice::LineTo(QPointF point) {
+  if (inPath_) {
+    if (path_.elementCount() == 0) path_.moveTo(ToImage(dc_.current));
+    path_.lineTo(ToImage(point));
+  } else {
+    QPainterPath line(dc_.current);
+    line.lineTo(point);
+    DrawImagePath(ToImage(line), false, true);
+  }
+  dc_.current = point;
+}
+
+void MetaDevice::Polyline(const std::vector<QPointF>& points, bool fromCurrent) {
+  if (points.empty()) return;
+  if (fromCurrent && inPath_) {
+    if (path_.elementCount() == 0) path_.moveTo(ToImage(dc_.current));
+    for (QPointF p : points) path_.lineTo(ToImage(p));
+    dc_.current = points.back();
+    return;
+  }
+  QPainterPath line(fromCurrent ? dc_.current : points.front());
+  for (std::size_t i = fromCurrent ? 0 : 1; i < points.size(); ++i) line.lineTo(points[i]);
+  Shape(line, false, true);
+  if (fromCurrent) dc_.current = points.back();
+}
+
+void MetaDevice::PolyBezier(const std::vector<QPointF>& points, bool fromCurrent) {
+  if (points.empty()) return;
+  std::size_t i = fromCurrent ? 0 : 1;
+  const QPointF start = fromCurrent ? dc_.current : points.front();
+  QPainterPath curve(start);
+  for (; i + 2 < points.size(); i += 3) curve.cubicTo(points[i], points[i + 1], points[i + 2]);
+  if (fromCurrent && inPath_) {
+    if (path_.elementCount() == 0) path_.moveTo(ToImage(start));
+    QPainterPath mapped = ToImage(curve);
+    for (int e = 1; e < mapped.elementCount(); e += 3)
+      path_.cubicTo(mapped.elementAt(e), mapped.elementAt(e + 1), mapped.elementAt(e + 2));
+  } else {
+    Shape(curve, false, true);
+  }
+  if (fromCurrent) dc_.current = curve.currentPosition();
+}
+
+void MetaDevice::Arc(ArcKind kind, QRectF box, QPointF start, QPointF end) {
+  const QRectF rect = box.normalized();
+  const QPointF center = rect.center();
+  const double a1 = QLineF(center, start).angle();
+  double sweep = QLineF(center, end).angle() - a1;
+  if (dc_.clockwise) {
+    if (sweep >= 0) sweep -= 360;
+  } else if (sweep <= 0) {
+    sweep += 360;
+  }
+  QPainterPath path;
+  switch (kind) {
+    case ArcKind::Arc:
+      path.arcMoveTo(rect, a1);
+      path.arcTo(rect, a1, sweep);
+      Shape(path, false, true);
+      break;
+    case ArcKind::ArcTo: {
+      QPainterPath first;
+      first.arcMoveTo(rect, a1);
+      path.moveTo(dc_.current);
+      path.lineTo(first.currentPosition());
+      path.arcTo(rect, a1, sweep);
+      dc_.current = path.currentPosition();
+      Shape(path, false, true);
+      break;
+    }
+    case ArcKind::Chord:
+      path.arcMoveTo(rect, a1);
+      path.arcTo(rect, a1, sweep);
+      path.closeSubpath();
+      Shape(path, true, true);
+      break;
+    case ArcKind::Pie:
+      path.moveTo(center);
+      path.arcTo(rect, a1, sweep);
+      path.closeSubpath();
+      Shape(path, true, true);
+      break;
+  }
+}
+
+void MetaDevice::AngleArc(QPointF center, double radius, double startDeg, double sweepDeg) {
+  if (!std::isfinite(radius) || !std::isfinite(startDeg) || !std::isfinite(sweepDeg)) return;
+  sweepDeg = std::clamp(sweepDeg, -3600.0, 3600.0);
+  const QRectF rect(center.x() - radius, center.y() - radius, 2 * radius, 2 * radius);
+  QPainterPath first;
+  first.arcMoveTo(rect, startDeg);
+  QPainterPath path(dc_.current);
+  path.lineTo(first.currentPosition());
+  path.arcTo(rect, startDeg, sweepDeg);
+  dc_.current = path.currentPosition();
+  Shape(path, false, true);
+}
+
+void MetaDevice::SetPixel(QPointF point, QColor color) {
+  const QPointF p = ToImage(point);
+  const QRectF pixel(std::floor(p.x()), std::floor(p.y()), 1, 1);
+  if (!painter_) return Measure(pixel);
+  ApplyClip();
+  painter_->fillRect(pixel, color);
+}
+
+QFont MetaDevice::ImageFont(double* pixelHeight) const {
+  const MetaFont& f = dc_.font;
+  QFont font(f.face.isEmpty() ? QStringLiteral("Arial") : f.face);
+  switch (f.pitchAndFamily & 0xF0) {
+    case 0x10:
+      font.setStyleHint(QFont::Serif);
+      break;
+    case 0x20:
+      font.setStyleHint(QFont::SansSerif);
+      break;
+    case 0x30:
+      font.setStyleHint(QFont::Monospace);
+      break;
+    default:
+      break;
+  }
+  double pixels = f.height == 0 ? 12 * std::sqrt(std::abs(referenceToImage_.determinant()))
+                                : std::abs(double(f.height)) * LogicalScaleY();
+  if (!std::isfinite(pixels)) pixels = kMaxFontPixels;
+  pixels = std::clamp(pixels, 1.0, double(kMaxFontPixels));
+  font.setPixelSize(std::max(1, int(std::lround(pixels))));
+  if (f.height > 0) {
+    // A positive height is the whole cell, ascent plus descent, not the character height.
+    const QFontMetricsF metrics(font);
+    const double cell = metrics.ascent() + metrics.descent();
+    if (cell > 0) font.setPixelSize(std::max(1, int(std::lround(pixels * pixels / cell))));
+  }
+  font.setWeight(QFont::Weight(f.weight <= 0 ? 400 : std::clamp(f.weight, 1, 1000)));
+  font.setItalic(f.italic);
+  font.setUnderline(f.underline);
+  font.setStrikeOut(f.strikeOut);
+  *pixelHeight = pixels;
+  return font;
+}
+
+void MetaDevice::Text(QPointF reference, const QString& text, const std::vector<double>& dx,
+                      std::uint32_t options, std::optional<QRectF> rect) {
+  const bool updateCp = dc_.textAlign & 1;
+  const QPointF origin = updateCp ? dc_.current : reference;
+  double pixelHeight = 0;
+  const QFont font = ImageFont(&pixelHeight);
+  const QFontMetricsF metrics(font);
+  const double scaleX = LogicalScaleX();
+  const bool spaced = !dx.empty() && dx.size() >= std::size_t(text.size());
+  double total = 0;
+  if (spaced) {
+    for (qsizetype i = 0; i < text.size(); ++i) total += dx[std::size_t(i)] * scaleX;
+  } else {
+    total = metrics.horizontalAdvance(text);
+  }
+  if (!std::isfinite(total)) return;
+  double x0 = 0;
+  if ((dc_.textAlign & 6) == 6)
+    x0 = -total / 2;
+  else if (dc_.textAlign & 2)
+    x0 = -total;
+  double baseline = metrics.ascent();
+  if ((dc_.textAlign & 24) == 24)
+    baseline = 0;
+  else if (dc_.textAlign & 8)
+    baseline = -metrics.descent();
+  const double angle =
+      -(dc_.font.escapement / 10.0 + QLineF(dc_.world.map(QLineF(0, 0, 1, 0))).angle());
+  const QPointF at = ToImage(origin);
+  if (updateCp && scaleX > 0) dc_.current = origin + QPointF(total / scaleX, 0);
+
+  const QRectF box(x0, baseline - metrics.ascent(), total, metrics.ascent() + metrics.descent());
+  if (!painter_) {
+    Measure(QTransform().translate(at.x(), at.y()).rotate(angle).mapRect(box));
+    return;
+  }
+  ApplyClip();
+  if (rect && (options & gdi::kEtoOpaque)) {
+    painter_->fillPath(ToImage([&] {
+                         QPainterPath p;
+                         p.addRect(*rect);
+                         return p;
+                       }()),
+                       dc_.bkColor);
+  }
+  painter_->save();
+  if (rect && (options & gdi::kEtoClipped))
+    painter_->setClipRect(PixelRect(LogicalToImage().mapRect(*rect)), Qt::IntersectClip);
+  painter_->translate(at);
+  painter_->rotate(angle);
+  if (dc_.bkMode == gdi::kOpaque && total > 0) painter_->fillRect(box, dc_.bkColor);
+  painter_->setFont(font);
+  painter_->setPen(dc_.textColor);
+  if (spaced) {
+    double x = x0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      painter_->drawText(QPointF(x, baseline), QString(text[i]));
+      x += dx[std::size_t(i)] * scaleX;
+    }
+  } else {
+    painter_->drawText(QPointF(x0, baseline), text);
+  }
+  painter_->restore();
+}
+
+void MetaDevice::Blit(const QImage& source, QRectF sourceRect, QRectF dest, std::uint32_t rop,
+                      double opacity) {
+  QPainterPath area;
+  area.addRect(dest);
+  const QPainterPath mapped = ToImage(area);
+  auto fillWith = [&](const MetaBrush& brush) {
+    if (!painter_) return Measure(mapped.controlPointRect());
+    ApplyClip();
+    FillImagePath(mapped, brush);
+  };
+  switch (rop) {
+    case gdi::kNop:
+    case gdi::kDstInvert:
+    case gdi::kPatInvert:
+      // Inverting what lies beneath cannot be done on a layer drawn over an unknown background.
+      return;
+    case gdi::kBlackness:
+      return fillWith(MetaBrush{0, Qt::black, 0, {}});
+    case gdi::kWhiteness:
+      return fillWith(MetaBrush{0, Qt::white, 0, {}});
+    case gdi::kPatCopy:
+      return fillWith(dc_.brush);
+    default:
+      break;
+  }
+  if (source.isNull()) {
+    if (rop == gdi::kSrcCopy) return;
+    return fillWith(dc_.brush);
+  }
+  if (sourceRect.width() == 0 || sourceRect.height() == 0) return;
+  const double sx = dest.width() / sourceRect.width(), sy = dest.height() / sourceRect.height();
+  const QTransform toDest = QTransform::fromTranslate(-sourceRect.x(), -sourceRect.y()) *
+                            QTransform::fromScale(sx, sy) *
+                            QTransform::fromTranslate(dest.x(), dest.y()) * LogicalToImage();
+  const QRectF bounds = toDest.mapRect(sourceRect);
+  if (!Finite(toDest) || std::abs(bounds.left()) > kCoordinateLimit ||
+      std::abs(bounds.right()) > kCoordinateLimit || std::abs(bounds.top()) > kCoordinateLimit ||
+      std::abs(bounds.bottom()) > kCoordinateLimit)
+    return;
+  if (!painter_) return Measure(bounds);
+
+  QImage image = source.convertToFormat(QImage::Format_ARGB32);
+  // On a transparent layer the mask idioms are kept by their visible effect: AND with white
+  // and OR or XOR with black leave the destination as it was.
+  const bool keyWhite = rop == gdi::kSrcAnd;
+  const bool keyBlack = rop == gdi::kSrcPaint || rop == gdi::kSrcInvert;
+  if (rop == gdi::kNotSrcCopy) image.invertPixels();
+  if (keyWhite || keyBlack) {
+    const QRgb key = keyWhite ? 0xFFFFFFFF : 0xFF000000;
+    for (int y = 0; y < image.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < image.width(); ++x)
+        if ((line[x] | 0xFF000000) == key) line[x] = 0;
+    }
+  }
+  ApplyClip();
+  painter_->save();
+  painter_->setTransform(toDest, true);
+  painter_->setOpacity(opacity);
+  painter_->drawImage(sourceRect, image, sourceRect);
+  painter_->restore();
+}
+
+void MetaDevice::FillRegion(const std::vector<QRectF>& logicalRects, const MetaBrush& brush) {
+  QPainterPath path;
+  for (const QRectF& r : logicalRects) path.addRect(r);
+  path.setFillRule(Qt::WindingFill);
+  QPainterPath mapped = ToImage(path);
+  mapped.setFillRule(Qt::WindingFill);
+  if (!painter_) return Measure(mapped.controlPointRect());
+  ApplyClip();
+  FillImagePath(mapped, brush);
+}
+
+void MetaDevice::CombineClip(const QRegion& region, int mode) {
+  const QRegion base = dc_.clip ? *dc_.clip : QRegion(QRect(QPoint(0, 0), imageSize_));
+  switch (mode) {
+    case gdi::kRgnAnd:
+      dc_.clip = base.intersected(region);
+      break;
+    case gdi::kRgnOr:
+      dc_.clip = base.united(region);
+      break;
+    case gdi::kRgnXor:
+      dc_.clip = base.xored(region);
+      break;
+    case gdi::kRgnDiff:
+      dc_.clip = base.subtracted(region);
+      break;
+    case gdi::kRgnCopy:
+      dc_.clip = region;
+      break;
+    default:
+      break;
+  }
+}
+
+void MetaDevice::IntersectClip(QRectF logical) {
+  CombineClip(QRegion(PixelRect(LogicalToImage().mapRect(logical))), gdi::kRgnAnd);
+}
+
+void MetaDevice::ExcludeClip(QRectF logical) {
+  CombineClip(QRegion(PixelRect(LogicalToImage().mapRect(logical))), gdi::kRgnDiff);
+}
+
+void MetaDevice::OffsetClip(QPointF logical) {
+  if (!dc_.clip) return;
+  const QTransform t = LogicalToImage();
+  const QPointF d = t.map(logical) - t.map(QPointF(0, 0));
+  dc_.clip->translate(int(std::lround(Clamp(d.x()))), int(std::lround(Clamp(d.y()))));
+}
+
+void MetaDevice::ResetClip() { dc_.clip.reset(); }
+
+void MetaDevice::SelectClipRects(const std::vector<QRectF>& referenceRects, int mode) {
+  if (mode == gdi::kRgnCopy && referenceRects.empty()) return ResetClip();
+  QRegion region;
+  for (const QRectF& r : referenceRects) region += PixelRect(referenceToImage_.mapRect(r));
+  CombineClip(region, mode);
+}
+
+void MetaDevice::SaveDc() {
+  if (saved_.size() < kMaxSavedStates) saved_.push_back(dc_);
+}
+
+void MetaDevice::RestoreDc(int which) {
+  // Negative: that many states back; positive: the n-th saved state counted from the first.
+  std::size_t index;
+  if (which < 0) {
+    const std::size_t back = std::size_t(-std::int64_t(which));
+    if (back > saved_.size()) return;
+    index = saved_.size() - back;
+  } else {
+    if (which == 0 || std::size_t(which) > saved_.size()) return;
+    index = std::size_t(which) - 1;
+  }
+  dc_ = saved_[index];
+  saved_.resize(index);
+}
+
+void MetaDevice::BeginPath() {
+  path_ = QPainterPath();
+  inPath_ = true;
+}
+
+void MetaDevice::AbortPath() {
+  path_ = QPainterPath();
+  inPath_ = false;
+}
+
+void MetaDevice::CloseFigure() {
+  if (inPath_) path_.closeSubpath();
+}
+
+void MetaDevice::FillPath() {
+  path_.setFillRule(dc_.fillRule);
+  DrawImagePath(path_, true, false);
+  path_ = QPainterPath();
+}
+
+void MetaDevice::StrokePath() {
+  DrawImagePath(path_, false, true);
+  path_ = QPainterPath();
+}
+
+void MetaDevice::StrokeAndFillPath() {
+  path_.setFillRule(dc_.fillRule);
+  DrawImagePath(path_, true, true);
+  path_ = QPainterPath();
+}
+
+void MetaDevice::WidenPath() {
+  QPainterPathStroker stroker(ImagePen());
+  stroker.setWidth(std::max(1.0, PenWidthInImage()));
+  path_ = stroker.createStroke(path_);
+}
+
+void MetaDevice::SelectClipPath(int mode) {
+  if (!painter_) {  // measuring: clipping changes nothing
+    path_ = QPainterPath();
+    return;
+  }
+  path_.setFillRule(dc_.fillRule);
+  // The path is filled into a mask and read back as rows of pixels: QRegion's own polygon
+  // constructor leaks memory on some of the degenerate polygons a file can produce.
+  QImage mask(imageSize_, QImage::Format_ARGB32_Premultiplied);
+  QRegion region;
+  if (!mask.isNull()) {
+    mask.fill(Qt::transparent);
+    {
+      QPainter painter(&mask);
+      painter.fillPath(path_, Qt::black);
+    }
+    QList<QRect> runs;
+    for (int y = 0; y < mask.height(); ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+      for (int x = 0; x < mask.width();) {
+        if (qAlpha(line[x]) == 0) {
+          ++x;
+          continue;
+        }
+        const int start = x;
+        while (x < mask.width() && qAlpha(line[x]) != 0) ++x;
+        runs.append(QRect(start, y, x - start, 1));
+      }
+    }
+    region.setRects(runs.constData(), int(runs.size()));
+  }
+  CombineClip(region, mode);
+  path_ = QPainterPath();
+}

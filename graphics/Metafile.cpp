@@ -1,0 +1,375 @@
+#include "graphics/Metafile.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/Limits.h"
+#include "graphics/MetaDevice.h"
+#include "graphics/Readers.h"
+
+namespace {
+
+constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
+constexpr std::uint32_t kEmfSignature = 0x464D4520;  // " EMF"
+constexpr std::size_t kPlaceableSize = 22;
+constexpr std::size_t kWmfHeaderSize = 18;
+constexpr std::size_t kEmfHeaderSize = 88;
+constexpr std::uint32_t kEmrEof = 14;
+// A plain WMF states no unit; its window is taken at 1440 units per inch, the unit most
+// writers use when they give a placeable header.
+constexpr double kPlainWmfUnitsPerInch = 1440;
+
+int ToPixels(double value) {
+  if (!std::isfinite(value)) return 0;
+  return int(std::lround(std::min(std::abs(value), double(kMaxSide))));
+}
+
+// The smallest size, in 16-bit words with the 3-word record header, a WMF record of a kind this
+// program plays may have; 3 for the rest.
+std::uint32_t WmfMinWords(std::uint16_t function) {
+  switch (function) {
+    case 0x0102:
+    case 0x0103:
+    case 0x0104:
+    case 0x0106:
+    case 0x012E:
+    case 0x0127:
+    case 0x012D:
+    case 0x01F0:
+    case 0x012C:
+    case 0x0324:
+    case 0x0325:
+    case 0x0538:
+    case 0x0521:
+      return 4;
+    case 0x0201:
+    case 0x0209:
+    case 0x020B:
+    case 0x020C:
+    case 0x020F:
+    case 0x0213:
+    case 0x0214:
+    case 0x0220:
+    case 0x0142:
+    case 0x0228:
+      return 5;
+    case 0x041B:
+    case 0x0418:
+    case 0x0416:
+    case 0x0415:
+    case 0x0410:
+    case 0x041F:
+    case 0x0a32:
+    case 0x02FC:
+      return 7;
+    case 0x02FA:
+      return 8;
+    case 0x061C:
+    case 0x061D:
+      return 9;
+    case 0x0817:
+    case 0x081A:
+    case 0x0830:
+    case 0x0940:
+      return 11;
+    case 0x02FB:
+      return 12;
+    case 0x0B41:
+      return 13;
+    case 0x0F43:
+    case 0x06FF:
+      return 14;
+    default:
+      return 3;
+  }
+}
+
+// The smallest size in bytes an EMF record of a kind this program plays may have; 8 for the
+// rest.
+std::uint32_t EmfMinBytes(std::uint32_t type) {
+  switch (type) {
+    case 1:
+      return kEmfHeaderSize;
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 22:
+    case 24:
+    case 25:
+    case 34:
+    case 37:
+    case 40:
+    case 57:
+    case 58:
+    case 67:
+      return 12;
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 26:
+    case 27:
+    case 54:
+    case 75:
+      return 16;
+    case 15:
+      return 20;
+    case 29:
+    case 30:
+    case 31:
+    case 32:
+    case 39:
+    case 42:
+    case 43:
+      return 24;
+    case 49:
+      return 16;
+    case 38:
+    case 41:
+      return 28;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 85:
+    case 86:
+    case 87:
+    case 88:
+    case 89:
+    case 56:
+    case 92:
+    case 74:
+      return 28;
+    case 7:
+    case 8:
+    case 90:
+    case 91:
+    case 44:
+    case 35:
+    case 93:
+    case 94:
+    case 71:
+      return 32;
+    case 36:
+      return 36;
+    case 45:
+    case 46:
+    case 47:
+    case 55:
+      return 40;
+    case 95:
+      return 52;
+    case 84:
+    case 83:
+      return 76;
+    case 80:
+      return 76;
+    case 81:
+      return 80;
+    case 76:
+      return 100;
+    case 77:
+    case 114:
+    case 116:
+      return 108;
+    case 82:
+      return 104;
+    default:
+      return 8;
+  }
+}
+
+std::optional<MetaInfo> ValidateEmf(MetaBytes bytes) {
+  if (!bytes.Has(0, kEmfHeaderSize) || bytes.U32(0) != 1 || bytes.U32(40) != kEmfSignature)
+    return std::nullopt;
+  MetaInfo info;
+  info.format = MetaFormat::Emf;
+  info.objects = bytes.U16(56);
+  std::uint64_t at = 0;
+  bool first = true;
+  for (;;) {
+    if (at == bytes.Size()) break;  // no end-of-file record: the records that are there play
+    if (!bytes.Has(at, 8)) return std::nullopt;
+    const std::uint32_t type = bytes.U32(at), size = bytes.U32(at + 4);
+    if (size < 8 || size % 4 != 0 || !bytes.Has(at, size) || size < EmfMinBytes(type))
+      return std::nullopt;
+    if (first && size < kEmfHeaderSize) return std::nullopt;
+    first = false;
+    if (type == kEmrEof) break;
+    at += size;
+  }
+
+  // The frame is in hundredths of a millimetre; the reference device's pixels per millimetre
+  // come from its size in pixels and in millimetres.
+  const double frameLeft = bytes.I32(24), frameTop = bytes.I32(28);
+  const double frameRight = bytes.I32(32), frameBottom = bytes.I32(36);
+  const double devW = bytes.I32(72), devH = bytes.I32(76);
+  const double mmW = bytes.I32(80), mmH = bytes.I32(84);
+  if (devW > 0 && devH > 0 && mmW > 0 && mmH > 0) info.pixelsPerMm = QSizeF(devW / mmW, devH / mmH);
+  const double px = info.pixelsPerMm.width() / 100, py = info.pixelsPerMm.height() / 100;
+  // 96 pixels per inch, rounded to the nearest pixel.
+  int width = ToPixels((frameRight - frameLeft) * 96 / 2540);
+  int height = ToPixels((frameBottom - frameTop) * 96 / 2540);
+  if (frameRight > frameLeft && frameBottom > frameTop) {
+    info.frame = QRectF(frameLeft * px, frameTop * py, (frameRight - frameLeft) * px,
+                        (frameBottom - frameTop) * py);
+  } else {
+    // No usable frame: the bounds, inclusive, in reference pixels.
+    const double left = bytes.I32(8), top = bytes.I32(12);
+    const double right = bytes.I32(16) + 1.0, bottom = bytes.I32(20) + 1.0;
+    info.frame = QRectF(left, top, right - left, bottom - top).normalized();
+    width = ToPixels(info.frame.width() / info.pixelsPerMm.width() * 96 / 25.4);
+    height = ToPixels(info.frame.height() / info.pixelsPerMm.height() * 96 / 25.4);
+  }
+  info.natural = QSize(width, height);
+  return info;
+}
+
+// The window a plain WMF sets before it draws, if any.
+std::optional<QRectF> FirstWindow(MetaBytes bytes, std::uint64_t at) {
+  QPointF origin(0, 0);
+  while (bytes.Has(at, 6)) {
+    const std::uint64_t size = std::uint64_t(bytes.U32(at)) * 2;
+    const std::uint16_t function = bytes.U16(at + 4);
+    if (function == 0 || size < 6) break;
+    if (function == 0x020B) origin = QPointF(bytes.I16(at + 8), bytes.I16(at + 6));
+    if (function == 0x020C) {
+      const QPointF ext(bytes.I16(at + 8), bytes.I16(at + 6));
+      if (ext.x() != 0 && ext.y() != 0) return QRectF(origin, QSizeF(ext.x(), ext.y()));
+    }
+    at += size;
+  }
+  return std::nullopt;
+}
+
+std::optional<MetaInfo> ValidateWmf(MetaBytes bytes) {
+  MetaInfo info;
+  std::uint64_t header = 0;
+  const bool placeable = bytes.U32(0) == kPlaceableKey;
+  if (placeable) header = kPlaceableSize;
+  if (!bytes.Has(header, kWmfHeaderSize)) return std::nullopt;
+  const std::uint16_t type = bytes.U16(header), headerWords = bytes.U16(header + 2);
+  if ((type != 1 && type != 2) || headerWords != 9) return std::nullopt;
+  info.objects = bytes.U16(header + 10);
+  info.firstRecord = std::size_t(header + kWmfHeaderSize);
+
+  std::uint64_t at = info.firstRecord;
+  for (;;) {
+    if (at == bytes.Size()) break;  // no end-of-file record: the records that are there play
+    if (!bytes.Has(at, 6)) return std::nullopt;
+    const std::uint64_t words = bytes.U32(at);
+    const std::uint16_t function = bytes.U16(at + 4);
+    if (words < WmfMinWords(function) || !bytes.Has(at, words * 2)) return std::nullopt;
+    if (function == 0) break;
+    at += words * 2;
+  }
+
+  if (placeable) {
+    // The checksum is not checked: writers often get it wrong, and the rest of the header
+    // and every record are checked anyway.
+    const double left = bytes.I16(6), top = bytes.I16(8), right = bytes.I16(10),
+                 bottom = bytes.I16(12);
+    const double inch = bytes.U16(14) != 0 ? bytes.U16(14) : kPlainWmfUnitsPerInch;
+    info.window = QRectF(left, top, right - left, bottom - top);
+    info.natural =
+        QSize(ToPixels((right - left) * 96 / inch), ToPixels((bottom - top) * 96 / inch));
+  } else if (auto window = FirstWindow(bytes, info.firstRecord)) {
+    info.window = *window;
+    info.natural = QSize(ToPixels(window->width() * 96 / kPlainWmfUnitsPerInch),
+                         ToPixels(window->height() * 96 / kPlainWmfUnitsPerInch));
+  }
+  return info;
+}
+
+// A plain WMF that sets no window draws in pixels: its size is what its records cover.
+void MeasurePlainWmf(MetaBytes bytes, MetaInfo& info) {
+  info.window = QRectF(0, 0, 1, 1);
+  MetaDevice device(nullptr, QSize(int(kMaxSide), int(kMaxSide)), QTransform(),
+                    QSizeF(96 / 25.4, 96 / 25.4));
+  device.Dc().mapMode = gdi::kMmText;
+  device.SetTableSize(info.objects);
+  PlayWmf(bytes, info, device, MetaLimits{100000, 1000});
+  const QRectF drawn = device.Measured();
+  info.natural = QSize(ToPixels(std::max(0.0, std::ceil(drawn.right()))),
+                       ToPixels(std::max(0.0, std::ceil(drawn.bottom()))));
+  info.window = QRectF(QPointF(0, 0), QSizeF(info.natural));
+}
+
+}  // namespace
+
+std::optional<MetaInfo> ValidateMetafile(MetaBytes bytes) {
+  if (bytes.U32(0) == 1 && bytes.U32(40) == kEmfSignature) return ValidateEmf(bytes);
+  return ValidateWmf(bytes);
+}
+
+TMetafile::TMetafile(Bytes bytes, MetaInfo info) : bytes_(std::move(bytes)), info_(info) {}
+
+MetaPlayResult TMetafile::Render(QImage& target, const QRect& dest) const {
+  QPainter painter(&target);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  const MetaBytes bytes(bytes_.data(), bytes_.size());
+  if (info_.format == MetaFormat::Emf) {
+    const QRectF& frame = info_.frame;
+    QTransform toDest;
+    if (frame.width() > 0 && frame.height() > 0)
+      toDest = QTransform::fromTranslate(-frame.x(), -frame.y()) *
+               QTransform::fromScale(dest.width() / frame.width(), dest.height() / frame.height()) *
+               QTransform::fromTranslate(dest.x(), dest.y());
+    MetaDevice device(&painter, target.size(), toDest, info_.pixelsPerMm);
+    device.SetTableSize(info_.objects);
+    return PlayEmf(bytes, info_, device, limits_);
+  }
+  // A WMF's window is mapped onto its natural size, its reference device, which in turn is
+  // scaled onto the destination.
+  const QSizeF natural(std::max(1, info_.natural.width()), std::max(1, info_.natural.height()));
+  const QTransform toDest =
+      QTransform::fromScale(dest.width() / natural.width(), dest.height() / natural.height()) *
+      QTransform::fromTranslate(dest.x(), dest.y());
+  MetaDevice device(&painter, target.size(), toDest, QSizeF(96 / 25.4, 96 / 25.4));
+  device.SetTableSize(info_.objects);
+  MetaDc& dc = device.Dc();
+  dc.mapMode = gdi::kMmAnisotropic;
+  dc.windowOrg = info_.window.topLeft();
+  dc.windowExt = QPointF(info_.window.width(), info_.window.height());
+  dc.viewportOrg = QPointF(0, 0);
+  dc.viewportExt = QPointF(natural.width(), natural.height());
+  return PlayWmf(bytes, info_, device, limits_);
+}
+
+void TMetafile::Draw(QPainter& painter, const QRect& dest, int /*depth*/) {
+  if (dest.isEmpty()) return;
+  // Only the part of the destination that can show is rendered: a picture of a large natural
+  // size in a small box costs the box, not the picture.
+  QRect visible = dest;
+  if (QPaintDevice* device = painter.device()) {
+    const QRect deviceArea(0, 0, device->width(), device->height());
+    if (painter.worldTransform().isInvertible())
+      visible &= painter.worldTransform().inverted().mapRect(deviceArea);
+  }
+  if (painter.hasClipping()) visible &= painter.clipBoundingRect().toAlignedRect();
+  if (visible.isEmpty()) return;
+  if (cache_.isNull() || cacheDest_ != dest || cacheVisible_ != visible) {
+    cache_ = QImage();
+    if (CheckPixelBudget(std::uint64_t(visible.width()), std::uint64_t(visible.height()))) return;
+    QImage image(visible.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return;
+    image.fill(Qt::transparent);
+    Render(image, dest.translated(-visible.topLeft()));
+    cache_ = std::move(image);
+    cacheDest_ = dest;
+    cacheVisible_ = visible;
+  }
+  painter.drawImage(visible.topLeft(), cache_);
+}
+
+ReadResult ReadMetafile(Bytes bytes) {
+  std::optional<MetaInfo> info = ValidateMetafile(MetaBytes(bytes.data(), bytes.size()));
+  if (!info) return LoadError{ErrorKind::InvalidGraphic, "Metafile is not valid"};
+  if (info->format == MetaFormat::Wmf && info->window.isNull())
+    MeasurePlainWmf(MetaBytes(bytes.data(), bytes.size()), *info);
+  return std::unique_ptr<TGraphic>(std::make_unique<TMetafile>(std::move(bytes), *info));
+}

@@ -1,0 +1,836 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ReaderTestSupport.h"
+#include "graphics/Metafile.h"
+#include "graphics/Readers.h"
+
+using namespace test_support;
+
+namespace {
+
+// Text needs Qt's font database, which needs a GUI application object.
+class GuiApplication : public ::testing::Environment {
+ public:
+  void SetUp() override { app_ = std::make_unique<QGuiApplication>(argc_, argv_); }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  int argc_ = 1;
+  char name_[16] = "MetafileTest";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QGuiApplication> app_;
+};
+[[maybe_unused]] ::testing::Environment* const kGuiApplication =
+    ::testing::AddGlobalTestEnvironment(new GuiApplication);
+
+constexpr QRgb kWhite = 0xFFFFFFFF;
+constexpr QRgb kBlack = 0xFF000000;
+constexpr QRgb kRed = 0xFFFF0000;
+constexpr QRgb kGreen = 0xFF00FF00;
+constexpr QRgb kBlue = 0xFF0000FF;
+constexpr QSize kBox(164, 134);
+
+// COLORREF values: red in the low byte.
+constexpr std::uint32_t kRefRed = 0x0000FF, kRefGreen = 0x00FF00, kRefBlue = 0xFF0000;
+
+// ---- EMF fixtures -------------------------------------------------------------------------
+
+// One EMF record: type, size, then 32-bit fields.
+Bytes EmfRecord(std::uint32_t type, std::initializer_list<std::int32_t> fields,
+                const Bytes& tail = {}) {
+  Bytes b;
+  Put32(b, type);                                                // record type
+  Put32(b, std::uint32_t(8 + 4 * fields.size() + tail.size()));  // size in bytes
+  for (std::int32_t f : fields) Put32(b, std::uint32_t(f));
+  PutBytes(b, tail);
+  return b;
+}
+
+struct EmfFrame {
+  std::int32_t left = 0, top = 0, right = 10000, bottom = 10000;  // hundredths of a mm
+  std::int32_t bounds[4] = {0, 0, 999, 999};                      // reference pixels
+  std::int32_t deviceW = 1000, deviceH = 1000;  // reference device: 10 pixels a millimetre
+  std::int32_t mmW = 100, mmH = 100;
+};
+
+// A whole EMF: header, the records, and an end-of-file record unless told otherwise.
+Bytes Emf(const std::vector<Bytes>& records, const EmfFrame& f = {}, bool eof = true) {
+  Bytes body;
+  for (const Bytes& r : records) PutBytes(body, r);
+  if (eof) PutBytes(body, EmfRecord(14, {0, 16, 20}));  // EOF: no palette, offset, size
+  Bytes b;
+  Put32(b, 1);                                                 // EMR_HEADER
+  Put32(b, 88);                                                // header size
+  for (std::int32_t v : f.bounds) Put32(b, std::uint32_t(v));  // bounds, inclusive
+  Put32(b, std::uint32_t(f.left));                             // frame
+  Put32(b, std::uint32_t(f.top));
+  Put32(b, std::uint32_t(f.right));
+  Put32(b, std::uint32_t(f.bottom));
+  Put32(b, 0x464D4520);                               // signature " EMF"
+  Put32(b, 0x10000);                                  // version
+  Put32(b, std::uint32_t(88 + body.size()));          // file size
+  Put32(b, std::uint32_t(records.size() + 1 + eof));  // record count
+  Put16(b, 8);                                        // handles, slot 0 included
+  Put16(b, 0);                                        // reserved
+  Put32(b, 0);                                        // description length
+  Put32(b, 0);                                        // description offset
+  Put32(b, 0);                                        // palette entries
+  Put32(b, std::uint32_t(f.deviceW));                 // device size in pixels
+  Put32(b, std::uint32_t(f.deviceH));
+  Put32(b, std::uint32_t(f.mmW));  // device size in millimetres
+  Put32(b, std::uint32_t(f.mmH));
+  PutBytes(b, body);
+  return b;
+}
+
+Bytes EmfSolidBrush(std::int32_t handle, std::uint32_t color) {
+  return EmfRecord(39, {handle, 0, std::int32_t(color), 0});  // ih, BS_SOLID, colour, hatch
+}
+Bytes EmfSelect(std::uint32_t handle) { return EmfRecord(37, {std::int32_t(handle)}); }
+Bytes EmfRect(int l, int t, int r, int b) { return EmfRecord(43, {l, t, r, b}); }
+Bytes EmfMoveTo(int x, int y) { return EmfRecord(27, {x, y}); }
+Bytes EmfLineTo(int x, int y) { return EmfRecord(54, {x, y}); }
+constexpr std::uint32_t kNullPen = 0x80000008;
+
+// A red square over the lower right quarter of a 1000 x 1000 picture and a black line a
+// quarter of the way down, in the logical units the records before them set up.
+std::vector<Bytes> EmfQuadrantAndLine(std::vector<Bytes> setup, QRect square, QLine line) {
+  std::vector<Bytes> r = std::move(setup);
+  r.push_back(EmfSolidBrush(1, kRefRed));
+  r.push_back(EmfSelect(1));
+  r.push_back(EmfSelect(kNullPen));
+  r.push_back(EmfRect(square.left(), square.top(), square.right(), square.bottom()));
+  r.push_back(EmfRecord(38, {2, 0, 0, 0, 0}));  // CREATEPEN: ih, PS_SOLID, width 0, colour
+  r.push_back(EmfSelect(2));
+  r.push_back(EmfMoveTo(line.x1(), line.y1()));
+  r.push_back(EmfLineTo(line.x2(), line.y2()));
+  return r;
+}
+
+Bytes Floats(std::initializer_list<float> values) {
+  Bytes b;
+  for (float v : values) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    Put32(b, bits);
+  }
+  return b;
+}
+
+// ---- WMF fixtures -------------------------------------------------------------------------
+
+// One WMF record: size in 16-bit words, function, then 16-bit parameters in file order.
+Bytes WmfRecord(std::uint16_t function, std::initializer_list<std::int32_t> params,
+                const Bytes& tail = {}) {
+  Bytes b;
+  Put32(b, std::uint32_t(3 + params.size() + tail.size() / 2));  // size in words
+  Put16(b, function);                                            // function
+  for (std::int32_t p : params) Put16(b, std::uint16_t(p));
+  PutBytes(b, tail);
+  return b;
+}
+
+struct Placeable {
+  std::int16_t left = 0, top = 0, right = 1000, bottom = 1000;
+  std::uint16_t inch = 1000;
+};
+
+Bytes Wmf(const std::vector<Bytes>& records, std::optional<Placeable> placeable = Placeable{},
+          bool eof = true) {
+  Bytes body;
+  for (const Bytes& r : records) PutBytes(body, r);
+  if (eof) PutBytes(body, WmfRecord(0x0000, {}));  // META_EOF
+  Bytes b;
+  if (placeable) {
+    Put32(b, 0x9AC6CDD7);                      // key
+    Put16(b, 0);                               // handle
+    Put16(b, std::uint16_t(placeable->left));  // bounding box
+    Put16(b, std::uint16_t(placeable->top));
+    Put16(b, std::uint16_t(placeable->right));
+    Put16(b, std::uint16_t(placeable->bottom));
+    Put16(b, placeable->inch);  // units per inch
+    Put32(b, 0);                // reserved
+    Put16(b, 0);                // checksum, not checked
+  }
+  Put16(b, 1);                                      // memory metafile
+  Put16(b, 9);                                      // header size in words
+  Put16(b, 0x0300);                                 // version
+  Put32(b, std::uint32_t((18 + body.size()) / 2));  // file size in words
+  Put16(b, 8);                                      // objects
+  Put32(b, 0);                                      // largest record
+  Put16(b, 0);                                      // unused
+  PutBytes(b, body);
+  return b;
+}
+
+std::int32_t Lo(std::uint32_t v) { return std::int32_t(v & 0xFFFF); }
+std::int32_t Hi(std::uint32_t v) { return std::int32_t(v >> 16); }
+
+// The same picture as EmfQuadrantAndLine, in WMF records (parameters stored last first).
+std::vector<Bytes> WmfQuadrantAndLine(std::vector<Bytes> setup, QRect square, QLine line) {
+  std::vector<Bytes> r = std::move(setup);
+  r.push_back(WmfRecord(0x02FC, {0, Lo(kRefRed), Hi(kRefRed), 0}));  // brush: solid red -> 0
+  r.push_back(WmfRecord(0x02FA, {5, 0, 0, 0, 0}));                   // pen: PS_NULL -> slot 1
+  r.push_back(WmfRecord(0x012D, {0}));                               // select brush
+  r.push_back(WmfRecord(0x012D, {1}));                               // select null pen
+  r.push_back(WmfRecord(0x041B, {square.bottom(), square.right(), square.top(), square.left()}));
+  r.push_back(WmfRecord(0x02FA, {0, 0, 0, 0, 0}));  // pen: solid black, width 0 -> slot 2
+  r.push_back(WmfRecord(0x012D, {2}));
+  r.push_back(WmfRecord(0x0214, {line.y1(), line.x1()}));  // MoveTo
+  r.push_back(WmfRecord(0x0213, {line.y2(), line.x2()}));  // LineTo
+  return r;
+}
+
+// ---- drawing ------------------------------------------------------------------------------
+
+std::unique_ptr<TGraphic> Load(Bytes bytes) {
+  ReadResult result = ReadMetafile(std::move(bytes));
+  if (!result.Ok()) {
+    ADD_FAILURE() << "refused: " << result.Error().message;
+    return nullptr;
+  }
+  return std::move(result.Value());
+}
+
+// Draws the picture into `dest` on a white box.
+QImage DrawOnWhite(TGraphic& graphic, QRect dest, QSize box = kBox) {
+  QImage canvas(box, QImage::Format_ARGB32);
+  canvas.fill(kWhite);
+  QPainter painter(&canvas);
+  graphic.Draw(painter, dest, 32);
+  painter.end();
+  return canvas;
+}
+
+bool AnyInColumn(const QImage& image, int x, int y0, int y1, QRgb color) {
+  for (int y = y0; y <= y1; ++y)
+    if (image.pixel(x, y) == color) return true;
+  return false;
+}
+
+int CountColor(const QImage& image, QRect area, QRgb color) {
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) n += image.pixel(x, y) == color;
+  return n;
+}
+
+// The quadrant picture stretched to the box: red from (82, 67) on, a black line at y 33-34.
+void ExpectQuadrantAndLine(const QImage& image) {
+  EXPECT_EQ(image.pixel(120, 100), kRed);
+  EXPECT_EQ(image.pixel(84, 69), kRed);
+  EXPECT_EQ(image.pixel(40, 100), kWhite);
+  EXPECT_EQ(image.pixel(120, 50), kWhite);
+  EXPECT_EQ(image.pixel(79, 64), kWhite);
+  EXPECT_TRUE(AnyInColumn(image, 20, 32, 35, kBlack));
+  EXPECT_EQ(image.pixel(20, 45), kWhite);
+  EXPECT_EQ(image.pixel(20, 22), kWhite);
+}
+
+// ---- load checks --------------------------------------------------------------------------
+
+struct Refused {
+  const char* name;
+  Bytes bytes;
+};
+
+Bytes Truncated(Bytes b, std::size_t cut) {
+  b.erase(b.end() - std::ptrdiff_t(std::min(cut, b.size())), b.end());
+  return b;
+}
+
+Bytes Patched32(Bytes b, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(value >> (8 * i));
+  return b;
+}
+
+TEST(MetafileLoad, RefusesWhatIsNotAValidMetafile) {
+  const Bytes emf = Emf({EmfRect(0, 0, 10, 10)});
+  const Bytes wmf = Wmf({WmfRecord(0x041B, {10, 10, 0, 0})});
+  const Bytes plain = Wmf({WmfRecord(0x041B, {10, 10, 0, 0})}, std::nullopt);
+  const std::size_t firstEmfRecord = 88, firstWmfRecord = 22 + 18;
+  const std::vector<Refused> cases = {
+      {"empty file", {}},
+      {"text", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!',
+                     '!', '!', '!', '!', '!', '!', '!', '!', '!', '!', '!', '!', '!'}},
+      {"EMF header with a wrong signature", Patched32(emf, 40, 0x464D4521)},
+      {"EMF header shorter than a header", Patched32(emf, 4, 40)},
+      {"EMF cut inside its header", Bytes(emf.begin(), emf.begin() + 60)},
+      {"EMF record beyond the file", Patched32(emf, firstEmfRecord + 4, 4096)},
+      {"EMF record of size zero", Patched32(emf, firstEmfRecord + 4, 0)},
+      {"EMF record size not a multiple of four", Patched32(emf, firstEmfRecord + 4, 25)},
+      {"EMF record smaller than its kind", Patched32(emf, firstEmfRecord + 4, 16)},
+      {"EMF record size that wraps around", Patched32(emf, firstEmfRecord + 4, 0xFFFFFFFC)},
+      {"EMF cut inside a record", Truncated(emf, 30)},
+      {"EMF cut inside a record header", Truncated(emf, 16)},
+      {"WMF header of the wrong size", Patched32(wmf, 22, 0x00080001)},
+      {"WMF header of an unknown type", Patched32(wmf, 22, 0x00090007)},
+      {"placeable key with no header after it", Bytes(wmf.begin(), wmf.begin() + 30)},
+      {"plain WMF header only half there", Bytes(plain.begin(), plain.begin() + 10)},
+      {"WMF record of size zero", Patched32(wmf, firstWmfRecord, 0)},
+      {"WMF record beyond the file", Patched32(wmf, firstWmfRecord, 1000)},
+      {"WMF record smaller than its kind", Patched32(wmf, firstWmfRecord, 5)},
+      {"WMF record size that overflows", Patched32(wmf, firstWmfRecord, 0x80000001)},
+      {"WMF cut inside a record", Truncated(wmf, 10)},
+      {"WMF cut inside a record header", Truncated(wmf, 3)},
+  };
+  for (const Refused& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadResult result = ReadMetafile(c.bytes);
+    ASSERT_FALSE(result.Ok());
+    EXPECT_EQ(result.Error().kind, ErrorKind::InvalidGraphic);
+    EXPECT_EQ(result.Error().message, "Metafile is not valid");
+  }
+}
+
+TEST(MetafileLoad, AcceptsWellFormedFiles) {
+  const std::vector<Refused> cases = {
+      {"EMF", Emf({EmfRect(0, 0, 10, 10)})},
+      {"EMF without its end-of-file record", Emf({EmfRect(0, 0, 10, 10)}, {}, false)},
+      {"EMF with bytes after its end-of-file record",
+       [] {
+         Bytes b = Emf({});
+         b.insert(b.end(), {1, 2, 3});
+         return b;
+       }()},
+      {"placeable WMF", Wmf({WmfRecord(0x041B, {10, 10, 0, 0})})},
+      {"plain WMF", Wmf({WmfRecord(0x020C, {100, 100})}, std::nullopt)},
+      {"WMF without its end-of-file record", Wmf({WmfRecord(0x041B, {10, 10, 0, 0})}, {}, false)},
+      {"WMF with a bad checksum and bytes after its end",
+       [] {
+         Bytes b = Wmf({});
+         b[20] = 0x55;
+         b.push_back(7);
+         return b;
+       }()},
+  };
+  for (const Refused& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadResult result = ReadMetafile(c.bytes);
+    ASSERT_TRUE(result.Ok()) << result.Error().message;
+    EXPECT_STREQ(result.Value()->ClassName(), "TMetafile");
+  }
+}
+
+TEST(MetafileLoad, NaturalSize) {
+  EmfFrame wideFrame;
+  wideFrame.right = 2540, wideFrame.bottom = 1270;  // 1 x 0.5 inch
+  EmfFrame roundedFrame;
+  roundedFrame.right = 1000, roundedFrame.bottom = 1010;  // 37.8 and 38.2 pixels
+  EmfFrame noFrame;
+  noFrame.right = 0, noFrame.bottom = 0;
+  noFrame.bounds[2] = 99, noFrame.bounds[3] = 49;  // 100 x 50 pixels, inclusive
+  noFrame.deviceW = 960, noFrame.deviceH = 960, noFrame.mmW = 254, noFrame.mmH = 254;
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    QSize size;
+  };
+  const std::vector<Case> cases = {
+      {"EMF frame at 96 pixels an inch", Emf({}, wideFrame), {96, 48}},
+      {"EMF frame rounded to the nearest pixel", Emf({}, roundedFrame), {38, 38}},
+      {"EMF without a frame: its bounds", Emf({}, noFrame), {100, 50}},
+      {"placeable WMF in twips", Wmf({}, Placeable{0, 0, 1440, 720, 1440}), {96, 48}},
+      {"placeable WMF at 600 an inch", Wmf({}, Placeable{0, 0, 300, 150, 600}), {48, 24}},
+      {"placeable WMF with a reversed box", Wmf({}, Placeable{100, 100, 4, 52, 96}), {96, 48}},
+      {"plain WMF: its window in twips",
+       Wmf({WmfRecord(0x020B, {0, 0}), WmfRecord(0x020C, {1440, 2880})}, std::nullopt),
+       {192, 96}},
+      {"plain WMF without a window: what it draws, in pixels",
+       Wmf({WmfRecord(0x0214, {0, 0}), WmfRecord(0x0213, {40, 50})}, std::nullopt),
+       {50, 40}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto graphic = Load(c.bytes);
+    ASSERT_TRUE(graphic);
+    EXPECT_EQ(QSize(graphic->Width(), graphic->Height()), c.size);
+  }
+}
+
+// ---- playing ------------------------------------------------------------------------------
+
+TEST(MetafilePlay, ShapesLandWhereTheMappingPutsThem) {
+  const QRect square(QPoint(500, 500), QPoint(1000, 1000));
+  const QLine line(0, 250, 1000, 250);
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  };
+  const std::vector<Case> cases = {
+      {"EMF in reference pixels", Emf(EmfQuadrantAndLine({}, square, line))},
+      {"EMF anisotropic, a tenth of the units",
+       Emf(EmfQuadrantAndLine(
+           {EmfRecord(17, {8}), EmfRecord(9, {100, 100}), EmfRecord(11, {1000, 1000})},
+           QRect(QPoint(50, 50), QPoint(100, 100)), QLine(0, 25, 100, 25)))},
+      {"EMF anisotropic, both axes turned over",
+       Emf(EmfQuadrantAndLine({EmfRecord(17, {8}), EmfRecord(10, {1000, 1000}),
+                               EmfRecord(9, {-1000, -1000}), EmfRecord(11, {1000, 1000})},
+                              QRect(QPoint(0, 0), QPoint(500, 500)), QLine(0, 750, 1000, 750)))},
+      {"EMF low metric, y upwards",
+       Emf(EmfQuadrantAndLine({EmfRecord(17, {2}), EmfRecord(12, {0, 1000})},
+                              QRect(QPoint(500, 0), QPoint(1000, 500)), QLine(0, 750, 1000, 750)))},
+      {"EMF world transform doubling",
+       Emf(EmfQuadrantAndLine({EmfRecord(35, {}, Floats({2, 0, 0, 2, 0, 0}))},
+                              QRect(QPoint(250, 250), QPoint(500, 500)), QLine(0, 125, 500, 125)))},
+      {"placeable WMF", Wmf(WmfQuadrantAndLine({}, square, line))},
+      {"placeable WMF with its own window",
+       Wmf(WmfQuadrantAndLine({WmfRecord(0x020B, {500, 500}), WmfRecord(0x020C, {500, 500})},
+                              QRect(QPoint(750, 750), QPoint(1000, 1000)),
+                              QLine(500, 625, 1000, 625)))},
+      {"plain WMF with a window",
+       Wmf(WmfQuadrantAndLine({WmfRecord(0x020C, {1000, 1000})}, square, line), std::nullopt)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto graphic = Load(c.bytes);
+    ASSERT_TRUE(graphic);
+    ExpectQuadrantAndLine(DrawOnWhite(*graphic, QRect(QPoint(0, 0), kBox)));
+  }
+}
+
+TEST(MetafilePlay, NaturalSizeOrStretchedToTheDestination) {
+  // A 96 x 96 picture: at its own size the red quarter starts at (48, 48) and the box beyond
+  // 96 stays white; stretched it fills the box's lower right quarter.
+  auto graphic = Load(Wmf(WmfQuadrantAndLine({}, QRect(QPoint(500, 500), QPoint(1000, 1000)),
+                                             QLine(0, 250, 1000, 250))));
+  ASSERT_TRUE(graphic);
+  ASSERT_EQ(graphic->Width(), 96);
+  const QImage natural = DrawOnWhite(*graphic, QRect(0, 0, 96, 96));
+  EXPECT_EQ(natural.pixel(60, 60), kRed);
+  EXPECT_EQ(natural.pixel(40, 60), kWhite);
+  EXPECT_EQ(natural.pixel(120, 100), kWhite);
+  EXPECT_TRUE(AnyInColumn(natural, 10, 23, 25, kBlack));
+  ExpectQuadrantAndLine(DrawOnWhite(*graphic, QRect(QPoint(0, 0), kBox)));
+  // A destination mostly outside the box is drawn only where it shows.
+  const QImage offset = DrawOnWhite(*graphic, QRect(-900, -900, 1000, 1000));
+  EXPECT_EQ(offset.pixel(50, 50), kRed);
+  EXPECT_EQ(offset.pixel(120, 120), kWhite);
+}
+
+TEST(MetafilePlay, RendersOncePerDestination) {
+  auto graphic = Load(Emf(EmfQuadrantAndLine({}, QRect(QPoint(500, 500), QPoint(1000, 1000)),
+                                             QLine(0, 250, 1000, 250))));
+  ASSERT_TRUE(graphic);
+  const QRect box(QPoint(0, 0), kBox);
+  DrawOnWhite(*graphic, box);
+  // With no record allowed any more, the kept rendering still serves the same destination,
+  // while a new destination is rendered afresh and shows nothing.
+  static_cast<TMetafile&>(*graphic).SetLimits({0, 1000});
+  ExpectQuadrantAndLine(DrawOnWhite(*graphic, box));
+  const QImage other = DrawOnWhite(*graphic, QRect(0, 0, 100, 100));
+  EXPECT_EQ(CountColor(other, box, kRed), 0);
+}
+
+TEST(MetafilePlay, UnknownRecordsAreSkipped) {
+  const QRect square(QPoint(500, 500), QPoint(1000, 1000));
+  const QLine line(0, 250, 1000, 250);
+  auto emf = Load(Emf(EmfQuadrantAndLine(
+      {EmfRecord(0x7777, {1, 2, 3}), EmfRecord(70, {4, 0x2B464D45}), EmfRecord(250, {})}, square,
+      line)));
+  auto wmf = Load(Wmf(WmfQuadrantAndLine({WmfRecord(0x0777, {1, 2}), WmfRecord(0x0626, {15, 2, 0})},
+                                         square, line)));
+  ASSERT_TRUE(emf && wmf);
+  ExpectQuadrantAndLine(DrawOnWhite(*emf, QRect(QPoint(0, 0), kBox)));
+  ExpectQuadrantAndLine(DrawOnWhite(*wmf, QRect(QPoint(0, 0), kBox)));
+}
+
+TEST(MetafilePlay, ClippingAndSavedStates) {
+  const std::vector<Bytes> records = {
+      EmfSelect(kNullPen),
+      EmfRecord(33, {}),                // SaveDC
+      EmfRecord(30, {0, 0, 500, 500}),  // IntersectClipRect: upper left quarter
+      EmfRecord(29, {0, 0, 250, 250}),  // ExcludeClipRect: its upper left quarter
+      EmfSolidBrush(1, kRefRed),
+      EmfSelect(1),
+      EmfRect(0, 0, 1000, 1000),  // red, only where the clip lets it
+      EmfRecord(34, {-1}),        // RestoreDC: no clip, the old brush
+      EmfSolidBrush(2, kRefBlue),
+      EmfSelect(2),
+      EmfRect(500, 500, 1000, 1000),       // blue, unclipped
+      EmfRecord(30, {0, 500, 500, 1000}),  // clip to the lower left quarter ...
+      EmfRecord(75, {0, 5}),               // ... and reset it: SelectClipRgn(NULL)
+      EmfSolidBrush(3, kRefGreen),
+      EmfSelect(3),
+      EmfRect(500, 0, 1000, 500),  // green, unclipped
+  };
+  auto graphic = Load(Emf(records));
+  ASSERT_TRUE(graphic);
+  const QImage image = DrawOnWhite(*graphic, QRect(QPoint(0, 0), kBox));
+  EXPECT_EQ(image.pixel(60, 50), kRed);
+  EXPECT_EQ(image.pixel(20, 15), kWhite);   // excluded
+  EXPECT_EQ(image.pixel(40, 100), kWhite);  // outside the first clip
+  EXPECT_EQ(image.pixel(120, 100), kBlue);
+  EXPECT_EQ(image.pixel(120, 30), kGreen);
+}
+
+TEST(MetafilePlay, PathsAreFilledAndClipTo) {
+  const std::vector<Bytes> records = {
+      EmfSelect(kNullPen),
+      EmfRecord(59, {}),  // BeginPath
+      EmfRect(500, 0, 1000, 500),
+      EmfRecord(60, {}),  // EndPath
+      EmfSolidBrush(1, kRefBlue),
+      EmfSelect(1),
+      EmfRecord(62, {0, 0, 999, 999}),  // FillPath: upper right quarter blue
+      EmfRecord(59, {}),
+      EmfRect(0, 500, 500, 1000),
+      EmfRecord(60, {}),
+      EmfRecord(67, {5}),  // SelectClipPath, RGN_COPY: the lower left quarter
+      EmfSolidBrush(2, kRefRed),
+      EmfSelect(2),
+      EmfRect(0, 0, 1000, 1000),
+  };
+  auto graphic = Load(Emf(records));
+  ASSERT_TRUE(graphic);
+  const QImage image = DrawOnWhite(*graphic, QRect(QPoint(0, 0), kBox));
+  EXPECT_EQ(image.pixel(120, 30), kBlue);
+  EXPECT_EQ(image.pixel(40, 100), kRed);
+  EXPECT_EQ(image.pixel(40, 30), kWhite);
+  EXPECT_EQ(image.pixel(120, 100), kWhite);
+}
+
+TEST(MetafilePlay, ObjectTableIndicesOutsideItAreIgnored) {
+  const std::vector<Bytes> records = {
+      EmfSolidBrush(1, kRefRed),
+      EmfSelect(1),
+      EmfSolidBrush(9999, kRefBlue),  // beyond the 8 handles
+      EmfSelect(9999),
+      EmfSelect(0x7FFFFFFF),
+      EmfRecord(40, {1 << 30}),     // DeleteObject far outside
+      EmfSelect(0x80000000 | 300),  // no such stock object
+      EmfSelect(kNullPen),
+      EmfRect(500, 500, 1000, 1000),
+  };
+  auto emf = Load(Emf(records));
+  auto wmf = Load(Wmf({WmfRecord(0x02FC, {0, Lo(kRefRed), Hi(kRefRed), 0}), WmfRecord(0x012D, {0}),
+                       WmfRecord(0x012D, {4000}), WmfRecord(0x01F0, {65535}),
+                       WmfRecord(0x012D, {7}), WmfRecord(0x041B, {1000, 1000, 500, 500})}));
+  ASSERT_TRUE(emf && wmf);
+  EXPECT_EQ(DrawOnWhite(*emf, QRect(QPoint(0, 0), kBox)).pixel(120, 100), kRed);
+  EXPECT_EQ(DrawOnWhite(*wmf, QRect(QPoint(0, 0), kBox)).pixel(120, 100), kRed);
+}
+
+// A 2 x 2 24-bit DIB, red and green over blue and white, rows bottom-up unless `topDown`.
+Bytes Dib2x2(bool topDown) {
+  Bytes b;
+  Put32(b, 40);                        // header size
+  Put32(b, 2);                         // width
+  Put32(b, topDown ? 0xFFFFFFFE : 2);  // height, negative for top-down rows
+  Put16(b, 1);                         // planes
+  Put16(b, 24);                        // bits per pixel
+  Put32(b, 0);                         // BI_RGB
+  Put32(b, 16);                        // image size
+  Put32(b, 0);                         // pixels per metre
+  Put32(b, 0);
+  Put32(b, 0);                                            // colours used
+  Put32(b, 0);                                            // colours important
+  const Bytes top = {0, 0, 255, 0, 255, 0, 0, 0};         // red, green (BGR), padding
+  const Bytes bottom = {255, 0, 0, 255, 255, 255, 0, 0};  // blue, white
+  PutBytes(b, topDown ? top : bottom);
+  PutBytes(b, topDown ? bottom : top);
+  return b;
+}
+
+void ExpectDibQuadrants(const QImage& image) {
+  EXPECT_EQ(image.pixel(40, 30), kRed);
+  EXPECT_EQ(image.pixel(120, 30), kGreen);
+  EXPECT_EQ(image.pixel(40, 100), kBlue);
+  EXPECT_EQ(image.pixel(120, 100), kWhite);
+}
+
+TEST(MetafilePlay, DibBlitsStretchToTheirDestination) {
+  for (bool topDown : {false, true}) {
+    SCOPED_TRACE(topDown ? "top-down rows" : "bottom-up rows");
+    const Bytes dib = Dib2x2(topDown);
+    // StretchDIBits: bounds, destination, source, bitmap offsets and sizes, usage, rop, size.
+    const Bytes emfBlit = EmfRecord(
+        81, {0, 0, 999, 999, 0, 0, 0, 0, 2, 2, 80, 40, 120, 16, 0, 0x00CC0020, 1000, 1000}, dib);
+    auto emf = Load(Emf({emfBlit}));
+    // StretchDIB: rop, usage, source height, width, y, x, destination height, width, y, x.
+    auto wmf = Load(Wmf({WmfRecord(
+        0x0F43, {Lo(0x00CC0020), Hi(0x00CC0020), 0, 2, 2, 0, 0, 1000, 1000, 0, 0}, dib)}));
+    ASSERT_TRUE(emf && wmf);
+    ExpectDibQuadrants(DrawOnWhite(*emf, QRect(QPoint(0, 0), kBox)));
+    ExpectDibQuadrants(DrawOnWhite(*wmf, QRect(QPoint(0, 0), kBox)));
+  }
+}
+
+TEST(MetafilePlay, AlphaBlendMixesWithWhatLiesBeneath) {
+  struct Case {
+    const char* name;
+    std::uint32_t blend;  // op, flags, constant alpha, AC_SRC_ALPHA
+    Bytes pixel;          // one 32-bit pixel: blue, green, red, fourth byte
+  };
+  const std::vector<Case> cases = {
+      {"the bitmap's own alpha, premultiplied", 0x01FF0000, {0, 0, 128, 128}},
+      {"a constant alpha over an opaque bitmap", 0x00800000, {0, 0, 255, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes dib;
+    for (std::uint32_t v : {40u, 1u, 1u}) Put32(dib, v);  // header size, width, height
+    Put16(dib, 1);                                        // planes
+    Put16(dib, 32);                                       // bits per pixel
+    for (int i = 0; i < 6; ++i) Put32(dib, 0);            // BI_RGB, sizes, resolution, colours
+    PutBytes(dib, c.pixel);
+    // AlphaBlend: bounds, destination, blend function, source origin, source transform,
+    // background, usage, bitmap offsets and sizes, source size.
+    const Bytes blend = EmfRecord(
+        114, {0, 0, 999, 999, 0,   0, 1000, 1000, std::int32_t(c.blend), 0, 0, 1, 0, 0, 1, 0, 0,
+              0, 0, 108, 40,  148, 4, 1,    1},
+        dib);
+    auto graphic = Load(Emf({blend}));
+    ASSERT_TRUE(graphic);
+    const QRgb mixed = DrawOnWhite(*graphic, QRect(QPoint(0, 0), kBox)).pixel(80, 60);
+    EXPECT_EQ(qRed(mixed), 255);
+    EXPECT_NEAR(qGreen(mixed), 127, 2);
+    EXPECT_NEAR(qBlue(mixed), 127, 2);
+  }
+}
+
+TEST(MetafilePlay, DibLargerThanItsBytesIsNotDrawn) {
+  Bytes dib = Dib2x2(false);
+  dib[4] = 200;  // width 200: far more rows than the bytes hold
+  const Bytes blit = EmfRecord(
+      81, {0, 0, 999, 999, 0, 0, 0, 0, 2, 2, 80, 40, 120, 16, 0, 0x00CC0020, 1000, 1000}, dib);
+  auto graphic = Load(Emf({blit}));
+  ASSERT_TRUE(graphic);
+  const QImage image = DrawOnWhite(*graphic, QRect(QPoint(0, 0), kBox));
+  EXPECT_EQ(CountColor(image, QRect(QPoint(0, 0), kBox), kWhite), kBox.width() * kBox.height());
+}
+
+// UTF-16 text for ExtTextOutW, padded to whole 32-bit words.
+Bytes Utf16(const char16_t* text) {
+  Bytes b;
+  for (; *text; ++text) Put16(b, *text);
+  while (b.size() % 4) b.push_back(0);
+  return b;
+}
+
+TEST(MetafilePlay, TextIsDrawnInTheTextColourAtItsReference) {
+  Bytes font;  // LOGFONTW after the handle: height -300, bold, face "Arial"
+  for (std::int32_t v : {-300, 0, 0, 0, 700}) Put32(font, std::uint32_t(v));
+  PutBytes(font, Bytes{0, 0, 0, 0, 0, 0, 0, 0});
+  Bytes face = Utf16(u"Arial");
+  face.resize(64, 0);
+  PutBytes(font, face);
+  const Bytes text = Utf16(u"HH");
+  // ExtTextOutW: bounds, graphics mode, scales, reference, count, string offset, options,
+  // rectangle, dx offset, then the string.
+  const Bytes textOut =
+      EmfRecord(84, {0, 0, 0, 0, 1, 0, 0, 100, 100, 2, 76, 0, 0, 0, -1, -1, 0}, text);
+  auto emf = Load(Emf({EmfRecord(82, {1}, font), EmfSelect(1), EmfRecord(24, {kRefRed}),
+                       EmfRecord(18, {1}), textOut}));
+  // WMF: CreateFontIndirect (height -300, bold, "Arial"), TextOut "HH" at (100, 100).
+  auto wmf = Load(
+      Wmf({WmfRecord(0x02FB, {-300, 0, 0, 0, 700, 0, 0, 0, 0}, Bytes{'A', 'r', 'i', 'a', 'l', 0}),
+           WmfRecord(0x012D, {0}), WmfRecord(0x0209, {Lo(kRefRed), Hi(kRefRed)}),
+           WmfRecord(0x0102, {1}), WmfRecord(0x0521, {2, 'H' | ('H' << 8), 100, 100})}));
+  ASSERT_TRUE(emf && wmf);
+  for (TGraphic* graphic : {emf.get(), wmf.get()}) {
+    const QImage image = DrawOnWhite(*graphic, QRect(QPoint(0, 0), kBox));
+    // Aligned top left at (16, 13) in the box, letters about 40 pixels high.
+    EXPECT_GT(CountColor(image, QRect(14, 11, 60, 50), kRed), 50);
+    EXPECT_EQ(CountColor(image, QRect(0, 0, 12, 134), kRed), 0);
+    EXPECT_EQ(CountColor(image, QRect(0, 70, 164, 64), kRed), 0);
+  }
+}
+
+// ---- bounds -------------------------------------------------------------------------------
+
+TEST(MetafileBounds, RecordCapStopsPlaying) {
+  // Header, brush, select, null pen, rectangle: with four records allowed the rectangle is
+  // not played.
+  auto graphic = Load(Emf(
+      {EmfSolidBrush(1, kRefRed), EmfSelect(1), EmfSelect(kNullPen), EmfRect(0, 0, 1000, 1000)}));
+  ASSERT_TRUE(graphic);
+  auto& metafile = static_cast<TMetafile&>(*graphic);
+  for (std::uint64_t cap : {4u, 5u}) {
+    QImage image(kBox, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const MetaPlayResult result = [&] {
+      metafile.SetLimits({cap, 60000});
+      return metafile.Render(image, QRect(QPoint(0, 0), kBox));
+    }();
+    EXPECT_EQ(result.capped, cap == 4);
+    EXPECT_EQ(result.played, cap);
+    EXPECT_EQ(image.pixel(80, 60) == qRgb(255, 0, 0), cap == 5);
+  }
+}
+
+TEST(MetafileBounds, ManyRecordsStopAtTheCap) {
+  std::vector<Bytes> records(150000, WmfRecord(0x0102, {1}));  // SetBkMode, over and over
+  records.push_back(WmfRecord(0x041B, {1000, 1000, 0, 0}));
+  auto graphic = Load(Wmf(records));
+  ASSERT_TRUE(graphic);
+  auto& metafile = static_cast<TMetafile&>(*graphic);
+  metafile.SetLimits({100000, 60000});
+  QImage image(kBox, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  const MetaPlayResult result = metafile.Render(image, QRect(QPoint(0, 0), kBox));
+  EXPECT_TRUE(result.capped);
+  EXPECT_EQ(result.played, 100000u);
+  EXPECT_EQ(image.pixel(80, 60), 0u);  // the rectangle after the cap never drew
+}
+
+TEST(MetafileBounds, HugeCoordinatesAndPenWidthsArePlayedThrough) {
+  // A dashed geometric pen wider than the box along lines reaching two billion units out,
+  // then a solid wide pen: every record is played and the last line covers the box.
+  std::vector<std::int32_t> zigzag = {0, 0, 0, 0, 200};  // bounds, point count
+  for (int i = 0; i < 200; ++i) {
+    zigzag.push_back(i % 2 ? 2000000000 : -2000000000);
+    zigzag.push_back(i % 3 ? 2000000000 : -2000000000);
+  }
+  Bytes polyline;
+  Put32(polyline, 4);
+  Put32(polyline, std::uint32_t(8 + 4 * zigzag.size()));
+  for (std::int32_t v : zigzag) Put32(polyline, std::uint32_t(v));
+  // ExtCreatePen: handle, no bitmap, PS_GEOMETRIC | PS_DASH, width, BS_SOLID, colour, hatch,
+  // no style entries.
+  const Bytes dashed = EmfRecord(95, {1, 0, 0, 0, 0, 0x10001, 50000000, 0, kRefBlue, 0, 0});
+  const Bytes solid = EmfRecord(95, {2, 0, 0, 0, 0, 0x10000, 2000000, 0, kRefRed, 0, 0});
+  auto emf = Load(Emf({dashed, EmfSelect(1), polyline, solid, EmfSelect(2),
+                       EmfMoveTo(-2000000000, 500), EmfLineTo(2000000000, 500)}));
+  // The WMF way to huge coordinates: a window of one unit on a 96-pixel picture.
+  std::vector<Bytes> wmfRecords = {WmfRecord(0x020C, {1, 1}),
+                                   WmfRecord(0x02FA, {1, 30000, 0, 0, 0}), WmfRecord(0x012D, {0})};
+  for (int i = 0; i < 200; ++i)
+    wmfRecords.push_back(WmfRecord(0x0213, {i % 3 ? 32000 : -32000, i % 2 ? 32000 : -32000}));
+  auto wmf = Load(Wmf(wmfRecords, Placeable{0, 0, 1, 1, 1}));
+  ASSERT_TRUE(emf && wmf);
+  for (TGraphic* graphic : {emf.get(), wmf.get()}) {
+    auto& metafile = static_cast<TMetafile&>(*graphic);
+    metafile.SetLimits({1000000, 600000});
+    QImage image(kBox, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const MetaPlayResult result = metafile.Render(image, QRect(QPoint(0, 0), kBox));
+    EXPECT_FALSE(result.capped);
+    EXPECT_FALSE(result.timedOut);
+  }
+  QImage image(kBox, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  static_cast<TMetafile&>(*emf).Render(image, QRect(QPoint(0, 0), kBox));
+  EXPECT_EQ(image.pixel(80, 60), qRgb(255, 0, 0));
+}
+
+// ---- public suites ------------------------------------------------------------------------
+
+std::vector<std::filesystem::path> SuiteMetafiles() {
+  std::vector<std::filesystem::path> files;
+  const std::filesystem::path root(HEXCOLOR_SUITES_DIR);
+  if (!std::filesystem::is_directory(root)) return files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    std::string ext = entry.path().extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
+    if (ext == ".wmf" || ext == ".emf") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST(MetafileSuites, EveryFileLoadsOrIsRefusedAndDraws) {
+  const auto files = SuiteMetafiles();
+  if (files.empty())
+    GTEST_SKIP() << "no metafiles: the public suites are not at " HEXCOLOR_SUITES_DIR;
+  int loaded = 0, refused = 0, stopped = 0;
+  for (const auto& path : files) {
+    SCOPED_TRACE(path.string());
+    ReadResult result = ReadMetafile(ReadFileBytes(path));
+    if (!result.Ok()) {
+      EXPECT_EQ(result.Error().message, "Metafile is not valid");
+      ++refused;
+      continue;
+    }
+    ++loaded;
+    TGraphic& graphic = *result.Value();
+    DrawOnWhite(graphic, QRect(0, 0, graphic.Width(), graphic.Height()));
+    QImage image(kBox, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const MetaPlayResult played =
+        static_cast<TMetafile&>(graphic).Render(image, QRect(QPoint(0, 0), kBox));
+    stopped += played.capped || played.timedOut;
+  }
+  std::cout << "metafiles in the suites: " << files.size() << ", loaded " << loaded << ", refused "
+            << refused << ", stopped by a bound " << stopped << "\n";
+  EXPECT_GT(loaded, 0);
+}
+
+TEST(MetafileSuites, KnownGoodFilesLoadAndDrawSomething) {
+  const std::filesystem::path root(HEXCOLOR_SUITES_DIR);
+  if (!std::filesystem::is_directory(root))
+    GTEST_SKIP() << "the public suites are not at " HEXCOLOR_SUITES_DIR;
+  for (const char* name :
+       {"made-here/shapes.emf", "made-here/shapes.wmf", "made-here/lo_drawing.emf",
+        "made-here/lo_drawing.wmf", "pillow-images/Tests/images/drawing.emf",
+        "pillow-images/Tests/images/drawing.wmf", "imagemagick-wmf/PerlMagick/t/wmf/clock.wmf",
+        "imagemagick-wmf/PerlMagick/t/wmf/wizard.wmf", "libuemf/test_libuemf_ref.emf",
+        "libuemf/test_libuemf_ref.wmf"}) {
+    SCOPED_TRACE(name);
+    if (!std::filesystem::exists(root / name)) continue;
+    auto graphic = Load(ReadFileBytes(root / name));
+    ASSERT_TRUE(graphic);
+    const QImage image = DrawOnWhite(*graphic, QRect(QPoint(0, 0), kBox));
+    EXPECT_LT(CountColor(image, QRect(QPoint(0, 0), kBox), kWhite), kBox.width() * kBox.height());
+  }
+}
+
+// How far apart the colour mixes of two images are: half the summed difference of the shares
+// of 64 colour bins, from 0 (the same mix) to 1 (nothing in common). The reference renderer
+// places the picture a few percent differently, so pixel-by-pixel differences would measure
+// that offset rather than what was drawn.
+double ColourMixDistance(const QImage& a, const QImage& b) {
+  auto shares = [](const QImage& image) {
+    std::vector<double> bins(64);
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb p = image.pixel(x, y);
+        bins[std::size_t((qRed(p) / 64) * 16 + (qGreen(p) / 64) * 4 + qBlue(p) / 64)] +=
+            1.0 / (image.width() * image.height());
+      }
+    return bins;
+  };
+  const auto sa = shares(a), sb = shares(b);
+  double distance = 0;
+  for (std::size_t i = 0; i < sa.size(); ++i) distance += std::abs(sa[i] - sb[i]);
+  return distance / 2;
+}
+
+TEST(MetafileSuites, ClipArtHasTheColoursOfItsReferenceRendering) {
+  const std::filesystem::path dir = SuiteDir("imagemagick-wmf/PerlMagick/t");
+  if (dir.empty()) GTEST_SKIP() << "imagemagick-wmf is not in " HEXCOLOR_SUITES_DIR;
+  for (const char* name : {"clock", "wizard"}) {
+    SCOPED_TRACE(name);
+    const QImage gif(
+        QString::fromStdString((dir / "reference/wmf" / (std::string(name) + ".gif")).string()));
+    if (gif.isNull()) GTEST_SKIP() << "this Qt reads no GIF";
+    QImage reference(gif.size(), QImage::Format_ARGB32);
+    reference.fill(kWhite);
+    QPainter(&reference).drawImage(0, 0, gif);
+    auto graphic = Load(ReadFileBytes(dir / "wmf" / (std::string(name) + ".wmf")));
+    ASSERT_TRUE(graphic);
+    const QImage ours =
+        DrawOnWhite(*graphic, QRect(QPoint(0, 0), reference.size()), reference.size());
+    const double distance = ColourMixDistance(ours, reference);
+    std::cout << name << ": colour mix distance from the reference " << distance << "\n";
+    // Measured 0.03 and 0.05; a missing fill or a wrong brush moves a tenth of the picture.
+    EXPECT_LT(distance, 0.1);
+  }
+}
+
+}  // namespace
