@@ -23,6 +23,7 @@ declare -A extra=(
 
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp
 # The program refuses pictures over 256 MiB of pixels; a little more covers the readers' own use.
 limits=(-rss_limit_mb=2048 -malloc_limit_mb=640 -timeout=25)
 status=0
@@ -34,7 +35,10 @@ for target in "${targets[@]}"; do
     for sub in ${extra[$target]}; do [[ -d $suites/$sub ]] && dirs+=("$suites/$sub"); done
   fi
   echo "== fuzz-$target: replay, then ${seconds}s"
-  "$build/fuzz/fuzz-$target" "${limits[@]}" -runs=0 "${dirs[@]}" 2>&1 | tail -n 2
+  "$build/fuzz/fuzz-$target" "${limits[@]}" -runs=0 -artifact_prefix="$build/crashes/$target/" \
+    "${dirs[@]}" >"$build/replay-$target.log" 2>&1 ||
+    { status=1; echo "fuzz-$target replay FAILED: see $build/replay-$target.log"; }
+  grep -E "^Done" "$build/replay-$target.log" || true
   "$build/fuzz/fuzz-$target" "${limits[@]}" -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="$build/crashes/$target/" "${dirs[@]}" >"$build/fuzz-$target.log" 2>&1 ||
     { status=1; echo "fuzz-$target FAILED: see $build/fuzz-$target.log and $build/crashes/$target"; }
