@@ -6,6 +6,7 @@
 #include <string>
 
 #include "graphics/Limits.h"
+#include "ui/Accessibility.h"
 #include "ui/Application.h"
 #include "ui/Hexcolor.h"
 #include "ui/MoveText0.h"
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
 
   auto* form1 = new TForm1;  // Form1 is set as its construction begins; FormCreate runs inside
   Form2 = new TForm2;        // hidden until "Move Text" shows it
+  SetUpAccessibility(form1);
+  SetUpMoveTextAccessibility(Form2);
   form1->show();
   application.exec();
 

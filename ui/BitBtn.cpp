@@ -104,6 +104,9 @@ void TBitBtn::paintEvent(QPaintEvent*) {
 
   const TBitBtnPlacement placement = Placement();
   painter.setClipRect(rect());
+  // The style leaves smooth scaling on; at a device pixel ratio of 2 a glyph must repeat its
+  // pixels, not blur them.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   if (!glyph_.isNull()) painter.drawPixmap(placement.glyph.topLeft(), glyph_);
   if (!placement.caption.isNull()) {
     painter.setFont(font());

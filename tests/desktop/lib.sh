@@ -1,0 +1,104 @@
+# Helpers shared by the desktop tests: check reporting, waiting, and an X server with a window
+# manager of the test's own on a display number of its own. Everything started here is ended by
+# `cleanup`, which the sourcing script runs on exit. Sourced, not run.
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+pass() { echo "ok: $*"; }
+# Reports a check by the status of the command before it: judge $? "passed text" "failed text".
+judge() {
+  if [ "$1" = 0 ]; then pass "$2"; else fail "$3"; fi
+}
+finish() {
+  ((failures == 0)) && echo "PASS" || echo "$failures check(s) failed"
+  ((failures == 0))
+}
+
+# Exits with 77 (skipped) when one of the named tools is missing.
+need_tools() {
+  local tool
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "SKIP: $tool is not installed (see packages.txt)"
+      exit 77
+    fi
+  done
+}
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+wait_for() {
+  local tries=$1
+  shift
+  while ((tries-- > 0)); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+work=$(mktemp -d)
+started_pids=()
+cleanup() {
+  local i
+  for ((i = ${#started_pids[@]} - 1; i >= 0; i--)); do
+    kill "${started_pids[i]}" 2>/dev/null && wait "${started_pids[i]}" 2>/dev/null
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# An empty home and runtime folder: nothing of the user's is read or written.
+private_home() {
+  export HOME="$work/home"
+  mkdir -p "$HOME"
+  export XDG_RUNTIME_DIR="$work/runtime"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME QT_QPA_PLATFORM
+  unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI
+  unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+}
+
+# Starts Xvfb and exports DISPLAY. The server picks a free display number itself and tells it
+# through -displayfd, so tests started at the same time never share one.
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -dpi 96 \
+    3>"$work/display-number" >"$work/xvfb.log" 2>&1 &
+  started_pids+=("$!")
+  if ! wait_for 100 grep -q '[0-9]' "$work/display-number"; then
+    echo "FAIL: no Xvfb could start"
+    cat "$work/xvfb.log"
+    exit 1
+  fi
+  export DISPLAY=":$(head -n 1 "$work/display-number")"
+  wait_for 100 xdpyinfo || {
+    echo "FAIL: Xvfb on $DISPLAY does not answer"
+    exit 1
+  }
+}
+
+# Starts openbox. Now and then its first connection to a server that has just answered
+# xdpyinfo is refused and it ends at once; it is then started again.
+start_openbox() {
+  local attempt pid
+  for attempt in 1 2 3; do
+    openbox >"$work/openbox.log" 2>&1 &
+    pid=$!
+    if wait_for 300 sh -c "kill -0 $pid && wmctrl -m"; then
+      started_pids+=("$pid")
+      return 0
+    fi
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  cat "$work/openbox.log" "$work/xvfb.log"
+  echo "FAIL: openbox did not start on $DISPLAY"
+  exit 1
+}
+
+# Waits for a visible window whose name matches $1 and prints its id.
+find_window() {
+  timeout "${2:-60}" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
+}

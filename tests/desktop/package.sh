@@ -1,0 +1,76 @@
+#!/bin/bash
+# The Debian package: builds it with CPack into a temporary folder, checks its control fields
+# and contents, unpacks it with dpkg-deb -x and runs the unpacked program under Xvfb until its
+# window maps, then closes it through the window manager.
+#
+#   package.sh BUILD-FOLDER
+#
+# Exit 0 when every check passes, 1 on a failed check, 77 when a needed tool is missing.
+set -u
+build=$(realpath "${1:?usage: package.sh BUILD-FOLDER}")
+source "$(dirname "$0")/lib.sh"
+need_tools cpack dpkg-deb dpkg-shlibdeps Xvfb openbox xdotool wmctrl xdpyinfo xprop
+
+[ -f "$build/CPackConfig.cmake" ] || { echo "FAIL: no CPackConfig.cmake in $build"; exit 1; }
+# CPack's install writes the build's install_manifest.txt, which lists a real install for
+# uninstalling: it is kept as it was.
+manifest="$build/install_manifest.txt"
+[ -f "$manifest" ] && cp -p "$manifest" "$work/install_manifest.txt"
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1
+status=$?
+if [ -f "$work/install_manifest.txt" ]; then cp -p "$work/install_manifest.txt" "$manifest"; else rm -f "$manifest"; fi
+[ "$status" = 0 ] ||
+  { cat "$work/cpack.log"; echo "FAIL: cpack could not build the package"; exit 1; }
+deb=$(find "$work/out" -maxdepth 1 -name '*.deb' | head -n 1)
+[ -n "$deb" ] || { cat "$work/cpack.log"; echo "FAIL: cpack made no .deb"; exit 1; }
+pass "cpack made $(basename "$deb")"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+# Computed by dpkg-shlibdeps from the program's links: Qt Widgets and the picture libraries.
+for library in libqt6widgets6 libjpeg62-turbo libgif7 libc6 qt6-qpa-plugins; do
+  grep -q "\b$library\b" <<<"$depends"
+  judge $? "Depends names $library" "Depends lacks $library: $depends"
+done
+contents=$(dpkg-deb -c "$deb")
+for path in ./usr/bin/hexcolor ./usr/share/applications/Hexcolor.desktop \
+  ./usr/share/icons/hicolor/32x32/apps/hexcolor.png \
+  ./usr/share/icons/hicolor/256x256/apps/hexcolor.png; do
+  grep -q " $path\$" <<<"$contents"
+  judge $? "the package holds $path" "the package lacks $path"
+done
+grep -q ' ./usr/share/metainfo/.*\.metainfo\.xml$' <<<"$contents"
+judge $? "the package holds the metainfo" "the package has no metainfo"
+
+root="$work/unpacked"
+dpkg-deb -x "$deb" "$root" || { echo "FAIL: dpkg-deb -x failed"; exit 1; }
+program="$root/usr/bin/hexcolor"
+[ -x "$program" ] || { echo "FAIL: no program in the unpacked package"; exit 1; }
+
+private_home
+start_xvfb
+start_openbox
+"$program" >"$work/program.log" 2>&1 &
+app_pid=$!
+started_pids+=("$app_pid")
+window=$(find_window "Velmaris")
+if [ -n "$window" ]; then
+  pass "the unpacked program's window mapped"
+  # X11 shells match a window to its desktop entry by the class half of WM_CLASS, compared
+  # with the entry's file name without regard to case.
+  wm_class=$(xprop -id "$window" WM_CLASS | sed -n 's/.*, "\(.*\)"$/\1/p')
+  [ "${wm_class,,}" = "hexcolor" ]
+  judge $? "WM_CLASS class $wm_class matches Hexcolor.desktop" "WM_CLASS class is \"$wm_class\""
+  wmctrl -i -c "$window"
+  if wait_for 100 sh -c "! kill -0 $app_pid"; then
+    wait "$app_pid"
+    status=$?
+    [ "$status" = 0 ]
+    judge $? "the unpacked program ended with exit code 0" "exit code $status"
+  else
+    fail "the unpacked program did not end when its window was closed"
+  fi
+else
+  fail "the unpacked program's window did not map"
+  cat "$work/program.log"
+fi
+finish

@@ -1,0 +1,272 @@
+// What a screen reader learns from the windows: the contrast maths behind the preview's
+// description, the names and roles of the controls, and the description following the colours,
+// the word's place and the picture on the offscreen platform.
+#include <QAccessible>
+#include <QApplication>
+#include <QImage>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+#include "core/Hexcolor.h"
+#include "ui/Accessibility.h"
+#include "ui/Application.h"
+#include "ui/Hexcolor.h"
+#include "ui/MoveText0.h"
+
+using Accessibility::ContrastHundredths;
+using Accessibility::FormatRatio;
+using Accessibility::LowestContrastHundredths;
+using Accessibility::NormalTextVerdict;
+using Accessibility::PreviewDescription;
+using Accessibility::TPictureContrast;
+
+Q_DECLARE_METATYPE(std::optional<int>)
+
+class AccessibilityTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void contrast_data();
+  void contrast();
+  void description_data();
+  void description();
+  void lowestUnderTheBox_data();
+  void lowestUnderTheBox();
+
+  void interfacesMadeBeforeSetUpGetTheirRoles();
+  void namesAndRoles_data();
+  void namesAndRoles();
+  void moveTextButtons();
+  void descriptionFollowsTheColours();
+  void descriptionFollowsThePictureAndTheWord();
+};
+
+void AccessibilityTest::contrast_data() {
+  QTest::addColumn<int>("first");
+  QTest::addColumn<int>("second");
+  QTest::addColumn<QString>("ratio");
+  QTest::addColumn<QString>("verdict");
+  const QString fails = "fails AA and AAA", aa = "passes AA, fails AAA", both = "passes AA and AAA";
+  QTest::newRow("black on white") << RGB(0, 0, 0) << RGB(255, 255, 255) << "21.00" << both;
+  QTest::newRow("white on black") << RGB(255, 255, 255) << RGB(0, 0, 0) << "21.00" << both;
+  QTest::newRow("one colour") << RGB(18, 52, 86) << RGB(18, 52, 86) << "1.00" << fails;
+  // 4.4994 would round to 4.50 and pass; rounded down it stays below the AA level.
+  QTest::newRow("4.4994 is not 4.5")
+      << RGB(0x11, 0x8A, 0x11) << RGB(255, 255, 255) << "4.49" << fails;
+  QTest::newRow("#777777 4.478") << RGB(0x77, 0x77, 0x77) << RGB(255, 255, 255) << "4.47" << fails;
+  QTest::newRow("#767676 4.54") << RGB(0x76, 0x76, 0x76) << RGB(255, 255, 255) << "4.54" << aa;
+  QTest::newRow("red on white 3.998") << RGB(255, 0, 0) << RGB(255, 255, 255) << "3.99" << fails;
+  QTest::newRow("6.9995 is not 7") << RGB(16, 173, 0) << RGB(0, 0, 0) << "6.99" << aa;
+  QTest::newRow("blue on white") << RGB(0, 0, 255) << RGB(255, 255, 255) << "8.59" << both;
+}
+
+void AccessibilityTest::contrast() {
+  QFETCH(int, first);
+  QFETCH(int, second);
+  QFETCH(QString, ratio);
+  QFETCH(QString, verdict);
+  const int hundredths = ContrastHundredths(first, second);
+  QCOMPARE(QString::fromStdString(FormatRatio(hundredths)), ratio);
+  QCOMPARE(QString::fromStdString(NormalTextVerdict(hundredths)), verdict);
+}
+
+void AccessibilityTest::description_data() {
+  QTest::addColumn<bool>("shown");
+  QTest::addColumn<std::optional<int>>("lowest");
+  QTest::addColumn<QString>("expected");
+  const QString plain =
+      "Text colour #FF0000 on background colour #FFFFFF. Contrast 3.99 to 1, fails AA and AAA "
+      "for normal text.";
+  QTest::newRow("no picture") << false << std::optional<int>() << plain;
+  QTest::newRow("picture away from the word")
+      << true << std::optional<int>() << plain + " The picture does not reach the word.";
+  QTest::newRow("picture under the word")
+      << true << std::optional<int>(705)
+      << plain +
+             " Over the picture under the word, lowest contrast 7.05 to 1, passes AA and AAA for "
+             "normal text.";
+}
+
+void AccessibilityTest::description() {
+  QFETCH(bool, shown);
+  QFETCH(std::optional<int>, lowest);
+  QFETCH(QString, expected);
+  const std::string text = PreviewDescription(RGB(255, 0, 0), RGB(255, 255, 255), {shown, lowest});
+  QCOMPARE(QString::fromStdString(text), expected);
+}
+
+void AccessibilityTest::lowestUnderTheBox_data() {
+  QTest::addColumn<QRect>("box");
+  QTest::addColumn<std::optional<int>>("expected");
+  // A white 8 x 8 picture with a black pixel at 1,1, a #767676 one at 5,5 and a fully
+  // transparent one at 6,6; the text is black, the panel under the picture white.
+  QTest::newRow("the black pixel") << QRect(0, 0, 3, 3) << std::optional<int>(100);
+  QTest::newRow("the grey pixel") << QRect(4, 4, 2, 2) << std::optional<int>(462);
+  QTest::newRow("only the panel through the clear pixel")
+      << QRect(6, 6, 2, 2) << std::optional<int>(2100);
+  QTest::newRow("partly outside") << QRect(5, 5, 10, 10) << std::optional<int>(462);
+  QTest::newRow("wholly outside") << QRect(20, 0, 4, 4) << std::optional<int>();
+  QTest::newRow("empty box") << QRect() << std::optional<int>();
+}
+
+void AccessibilityTest::lowestUnderTheBox() {
+  QFETCH(QRect, box);
+  QFETCH(std::optional<int>, expected);
+  QImage picture(8, 8, QImage::Format_ARGB32);
+  picture.fill(qRgb(255, 255, 255));
+  picture.setPixel(1, 1, qRgb(0, 0, 0));
+  picture.setPixel(5, 5, qRgb(0x76, 0x76, 0x76));
+  picture.setPixel(6, 6, qRgba(0, 0, 0, 0));
+  QCOMPARE(LowestContrastHundredths(RGB(0, 0, 0), picture, box, RGB(255, 255, 255)), expected);
+}
+
+void AccessibilityTest::interfacesMadeBeforeSetUpGetTheirRoles() {
+  // With a screen reader running, Qt makes interfaces while the window is being built (a focus
+  // change is enough); the set-up must not leave those with Qt's own roles. This runs before
+  // any other set-up of the window in this program, so Qt's roles are seen first here.
+  TForm1 form;
+  QWidget* item = form.findChild<QWidget*>("rgp1Item0");
+  QVERIFY(QAccessible::queryAccessibleInterface(item));
+  SetUpAccessibility(&form);
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item);
+  QCOMPARE(accessible->role(), QAccessible::RadioButton);
+  QVERIFY(accessible->state().checked);
+  QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("TEXT"));
+  QVERIFY(!QAccessible::queryAccessibleInterface(form.findChild<QWidget*>("rgp1Item1"))
+               ->state()
+               .checked);
+}
+
+void AccessibilityTest::namesAndRoles_data() {
+  QTest::addColumn<QString>("control");
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<int>("role");
+  const struct {
+    const char* control;
+    const char* name;
+    QAccessible::Role role;
+  } table[] = {
+      {"Panel1", "Preview", QAccessible::Pane},
+      {"Image1", "Background picture", QAccessible::Graphic},
+      {"sbr", "Red", QAccessible::ScrollBar},
+      {"sbg", "Green", QAccessible::ScrollBar},
+      {"sbb", "Blue", QAccessible::ScrollBar},
+      {"edText", "Text colour code", QAccessible::EditableText},
+      {"edBkground", "Background colour code", QAccessible::EditableText},
+      {"edSetColor", "Colour code to apply", QAccessible::EditableText},
+      {"BitBtn1", "Exit", QAccessible::Button},
+      {"bbtnColor", "選顏色", QAccessible::Button},
+      {"bbtnSel", "設定顏色>>", QAccessible::Button},
+      {"BitBtn2", "Move Text", QAccessible::Button},
+      {"BitBtn3", "Reset Text", QAccessible::Button},
+      {"ckBoxStretched", "Picture stretched", QAccessible::CheckBox},
+      {"rgp1Item0", "TEXT", QAccessible::RadioButton},
+      {"rgp1Item1", "BackGround Color", QAccessible::RadioButton},
+      {"rgp1Item2", "BackGround Picture", QAccessible::RadioButton},
+      {"Label3", "Red :", QAccessible::StaticText},
+  };
+  for (const auto& row : table)
+    QTest::newRow(row.control) << QString::fromLatin1(row.control) << QString::fromUtf8(row.name)
+                               << int(row.role);
+}
+
+void AccessibilityTest::namesAndRoles() {
+  QFETCH(QString, control);
+  QFETCH(QString, name);
+  QFETCH(int, role);
+  TForm1 form;
+  SetUpAccessibility(&form);
+  auto* widget = form.findChild<QWidget*>(control);
+  QVERIFY(widget);
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+  QVERIFY(accessible);
+  QCOMPARE(accessible->text(QAccessible::Name), name);
+  QCOMPARE(int(accessible->role()), role);
+}
+
+void AccessibilityTest::moveTextButtons() {
+  TForm1 form;
+  TForm2 moveText;
+  SetUpMoveTextAccessibility(&moveText);
+  const char* const names[] = {"Move text up", "Move text left", "Move text right",
+                               "Move text down"};
+  TBitBtn* buttons[] = {moveText.BitBtn1, moveText.BitBtn2, moveText.BitBtn3, moveText.BitBtn4};
+  for (int i = 0; i < 4; ++i) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(buttons[i]);
+    QCOMPARE(accessible->text(QAccessible::Name), QString::fromLatin1(names[i]));
+    QCOMPARE(accessible->role(), QAccessible::Button);
+  }
+}
+
+void AccessibilityTest::descriptionFollowsTheColours() {
+  TForm1 form;
+  SetUpAccessibility(&form);
+  QWidget* panel = form.Ui.Panel1;
+  const TColor face = form.SystemColors.Resolve(clBtnFace);
+  auto expected = [&](TColor text, TColor background) {
+    return QString::fromStdString(PreviewDescription(text, background, {}));
+  };
+  QCOMPARE(panel->accessibleDescription(), expected(RGB(0, 0, 0), face));
+  // A drag of the red scroll bar, "TEXT" selected: the description follows at once.
+  form.Ui.sbr->setValue(200);
+  QCOMPARE(panel->accessibleDescription(), expected(RGB(200, 0, 0), face));
+  QVERIFY(panel->accessibleDescription().startsWith("Text colour #C80000 "));
+  // The background target, then a typed code applied to it.
+  form.rgp1.SetItemIndex(Hexcolor::TargetBackground);
+  form.edSetColor.Text.Set("00FF80");
+  form.bbtnSel.Click();
+  QCOMPARE(panel->accessibleDescription(), expected(RGB(200, 0, 0), RGB(0, 255, 128)));
+  // Nothing visible changes: the panel still shows no caption of its own.
+  QVERIFY(form.Panel1.Caption.Get().empty());
+}
+
+void AccessibilityTest::descriptionFollowsThePictureAndTheWord() {
+  TForm1 form;
+  SetUpAccessibility(&form);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  // White, black at the top-left corner (never under the word at its home), and one #767676
+  // pixel under the word's box: the word is black, so that grey is the lowest contrast.
+  QTemporaryDir folder;
+  QImage picture(164, 134, QImage::Format_RGB32);
+  picture.fill(qRgb(255, 255, 255));
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) picture.setPixel(x, y, qRgb(0, 0, 0));
+  const QPoint grey(60, 60);  // inside the box 46, 51, 72 x 32 of Image1's pixels
+  picture.setPixel(grey, qRgb(0x76, 0x76, 0x76));
+  const QString file = folder.filePath("picture.bmp");
+  QVERIFY(picture.save(file, "BMP"));
+  form.Picture().LoadFromFile(file.toStdString());
+  form.Image1.Visible.Set(true);
+
+  QWidget* panel = form.Ui.Panel1;
+  QTRY_VERIFY(panel->accessibleDescription().endsWith(
+      "Over the picture under the word, lowest contrast 4.62 to 1, passes AA, fails AAA for "
+      "normal text."));
+  // Moved right past the grey pixel, the word has only white under it.
+  form.lbText.Left.Set(120);
+  QVERIFY(panel->accessibleDescription().contains("lowest contrast 21.00 to 1"));
+  form.lbText.Left.Set(500);
+  QVERIFY(panel->accessibleDescription().endsWith("The picture does not reach the word."));
+  form.lbText.Left.Set(47);
+  // A white word over the same picture: the black corner is not under the word, white is.
+  form.sbr.SetPosition(255);
+  form.sbg.SetPosition(255);
+  form.sbb.SetPosition(255);
+  QVERIFY(panel->accessibleDescription().contains("lowest contrast 1.00 to 1, fails AA and AAA"));
+  // Without the picture only the two colours are told.
+  form.Image1.Visible.Set(false);
+  QTRY_VERIFY(!panel->accessibleDescription().contains("picture"));
+}
+
+int main(int argc, char** argv) {
+  TApplication application(argc, argv);
+  AccessibilityTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "AccessibilityTest.moc"
