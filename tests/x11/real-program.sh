@@ -278,6 +278,36 @@ judge $? "the first-draw error shown once" "the first-draw error shown again"
 shoot empty
 expect_pixel "$work/empty.png" 100 20 "$face_r" "$face_g" "$face_b" 0 "only the background after it"
 
+# --- the move-text window ---------------------------------------------------------------------
+# The top row of the word's dark letters inside the panel's client area (3, 4, 166 x 136).
+word_top() {
+  convert "$1" -crop "166x136+$((client_x + 3))+$((client_y + 4))" +repage \
+    -colorspace RGB -depth 8 txt:- |
+    awk -F'[(),: ]+' 'NR > 1 && $4 < 64 && $5 < 64 && $6 < 64 { if (min == "" || $2 < min) min = $2 }
+                      END { print min }'
+}
+shoot before-move
+before=$(word_top "$work/before-move.png")
+xdotool mousemove --window "$window" 374 84 click 1  # "Move Text" (338, 72, 73 x 25)
+movetext=$(timeout 10 xdotool search --sync --onlyvisible --name "^Move Text\$" | head -n 1)
+[ -n "$movetext" ]
+judge $? "Move Text opens its window" "no Move Text window"
+if [ -n "$movetext" ]; then
+  sleep 0.5
+  xdotool mousemove --window "$movetext" 66 27 click 1 mousemove 1000 750  # up (44, 5, 45 x 45)
+  sleep 0.5
+  shoot after-move
+  after=$(word_top "$work/after-move.png")
+  [ -n "$before" ] && [ "$after" = $((before - 1)) ]
+  judge $? "the up button moved the word one pixel up (row $before to $after)" \
+    "the word's top row went from '$before' to '$after'"
+  wmctrl -i -c "$movetext"
+  wait_for 50 sh -c "! xdotool search --onlyvisible --name '^Move Text\$' >/dev/null"
+  judge $? "closing hides the move-text window" "the move-text window stayed"
+  kill -0 "$app_pid" 2>/dev/null
+  judge $? "the program goes on after the move-text window closes" "the program ended"
+fi
+
 # --- closing through the window manager --------------------------------------------------------
 wmctrl -i -c "$window"
 if wait_for 100 sh -c "! kill -0 $app_pid"; then
