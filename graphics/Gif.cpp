@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -60,9 +61,8 @@ int ReadGifInput(GifFileType* gif, GifByteType* buffer, int length) {
   const std::size_t available = input->bytes->size() - input->position;
   const std::size_t count = std::min(std::size_t(length), available);
   std::memcpy(buffer, input->bytes->data() + input->position, count);
-  for (std::size_t i = 0; i < count; ++i)
-    if (input->position + i < 3 && buffer[i] >= 'a' && buffer[i] <= 'z')
-      buffer[i] = GifByteType(buffer[i] - 'a' + 'A');
+  for (std::size_t i = 0; input->position + i < 3 && i < count; ++i)
+    if (buffer[i] >= 'a' && buffer[i] <= 'z') buffer[i] = GifByteType(buffer[i] - 'a' + 'A');
   input->position += count;
   return int(count);
 }
@@ -105,14 +105,14 @@ class GifDecoder {
 
  private:
   std::optional<LoadError> ReadImage();
-  std::optional<LoadError> ReadRaster(TGifFrame& frame, const QRect& raw,
-                                      const ColorMapObject* colours, int transparent);
+  std::optional<LoadError> ReadRaster(TGifFrame& frame, const QRect& raw);
   std::optional<LoadError> SkipRaster();
   bool GetLine(GifPixelType* line, int width, bool last, int* valid);
   static void StoreLine(TGifFrame& frame, const QRect& raw, int y, const GifPixelType* line,
-                        int valid, const QRgb* palette);
+                        int valid);
   std::optional<LoadError> ReadExtension();
   void FinishRaster();
+  std::shared_ptr<const TGifColours> ColoursOf(const ColorMapObject* local, int transparent);
 
   GifInput input_;
   GifHandle gif_;
@@ -121,6 +121,9 @@ class GifDecoder {
   std::optional<int> loopCount_;
   int loopStart_ = 0;
   std::uint64_t spent_ = 0;
+  // The picture's own table as each transparent index met so far leaves it, shared by the
+  // frames without a table of their own.
+  std::map<int, std::shared_ptr<const TGifColours>> globalColours_;
   bool ended_ = false;  // the data ran out inside an image: nothing further can follow
 };
 
@@ -166,15 +169,19 @@ std::optional<LoadError> GifDecoder::ReadImage() {
   }
   const GifImageDesc& desc = gif_->Image;
   const QRect raw(desc.Left, desc.Top, desc.Width, desc.Height);
+  // Frames are held at one byte a pixel; the whole image is counted, lines off the logical
+  // screen too, since they are decoded as well. The first check refuses a side beyond the
+  // bound or one image beyond the budget on its own, with the message naming its size.
+  const std::uint64_t frameBytes = std::uint64_t(desc.Width) * std::uint64_t(desc.Height);
   spent_ += kFrameOverheadBytes;
-  if (auto tooLarge = CheckPixelBudget(std::uint64_t(desc.Width), std::uint64_t(desc.Height))) {
+  if (auto tooLarge =
+          CheckPixelBudget(std::uint64_t(desc.Width), std::uint64_t(desc.Height), 0, frameBytes))
     return tooLarge;
-  }
-  if (CheckPixelBudget(std::uint64_t(desc.Width), std::uint64_t(desc.Height), 1, spent_))
+  if (spent_ > kMaxPixelBytes - frameBytes)
     return LoadError{ErrorKind::OutOfMemory,
                      "Out of memory: the frames of this GIF picture together are larger than "
                      "this program can show"};
-  spent_ += std::uint64_t(desc.Width) * std::uint64_t(desc.Height) * 4;
+  spent_ += frameBytes;
 
   TGifFrame frame;
   frame.rect = raw.intersected(QRect(0, 0, gif_->SWidth, gif_->SHeight));
@@ -182,52 +189,80 @@ std::optional<LoadError> GifDecoder::ReadImage() {
   frame.disposal = control_.disposal;
   const int transparent = control_.transparent;
   control_ = GraphicControl{};
-  if (!frame.rect.isEmpty()) {
-    frame.pixels = QImage(frame.rect.size(), QImage::Format_ARGB32);
-    if (frame.pixels.isNull())
+  frame.colours = ColoursOf(desc.ColorMap, transparent);
+  std::optional<LoadError> failure;
+  if (frame.rect.isEmpty()) {
+    failure = SkipRaster();
+  } else {
+    try {
+      frame.indices.resize(std::size_t(frame.rect.width()) * std::size_t(frame.rect.height()));
+    } catch (const std::bad_alloc&) {
       return LoadError{ErrorKind::OutOfMemory, "Out of memory while reading the GIF image"};
-    frame.pixels.fill(Qt::transparent);
+    }
+    failure = ReadRaster(frame, raw);
   }
-  const ColorMapObject* colours = desc.ColorMap ? desc.ColorMap : gif_->SColorMap;
-  std::optional<LoadError> failure =
-      frame.rect.isEmpty() ? SkipRaster() : ReadRaster(frame, raw, colours, transparent);
   if (failure) return failure;
   frames_.push_back(std::move(frame));
   return std::nullopt;
 }
 
-// Decodes the image's lines into the frame. Lines outside the logical screen are decoded and
-// dropped; indices without a colour (or the transparent one) leave the canvas alone. Data that
-// ends inside the image keeps the lines decoded so far, the rest undrawn.
-std::optional<LoadError> GifDecoder::ReadRaster(TGifFrame& frame, const QRect& raw,
-                                                const ColorMapObject* colours, int transparent) {
+// The colours of the frame's own table, or else the picture's, with the transparent index
+// cleared; null when there is neither table.
+std::shared_ptr<const TGifColours> GifDecoder::ColoursOf(const ColorMapObject* local,
+                                                         int transparent) {
+  const ColorMapObject* table = local ? local : gif_->SColorMap;
+  if (!table) return nullptr;
+  if (!local) {
+    const auto known = globalColours_.find(transparent);
+    if (known != globalColours_.end()) return known->second;
+  }
+  auto colours = std::make_shared<TGifColours>();
+  colours->fill(0);
+  const int count = std::clamp(table->ColorCount, 0, 256);
+  for (int i = 0; i < count; ++i)
+    (*colours)[std::size_t(i)] =
+        qRgb(table->Colors[i].Red, table->Colors[i].Green, table->Colors[i].Blue);
+  if (transparent >= 0 && transparent < 256) (*colours)[std::size_t(transparent)] = 0;
+  if (!local) globalColours_.emplace(transparent, colours);
+  return colours;
+}
+
+// Decodes the image's lines into the frame's indices. Lines outside the logical screen are
+// decoded and dropped. Data that ends inside the image keeps the lines decoded so far, the
+// rest undrawn.
+std::optional<LoadError> GifDecoder::ReadRaster(TGifFrame& frame, const QRect& raw) {
+  // Lines wholly on the logical screen are decoded straight into the frame, others through
+  // `line`.
+  const bool direct = frame.rect.left() == raw.left() && frame.rect.width() == raw.width();
   std::vector<GifPixelType> line(std::size_t(raw.width()));
-  QRgb palette[256];
-  const int colourCount = colours ? std::min(colours->ColorCount, 256) : 0;
-  for (int i = 0; i < 256; ++i) palette[i] = 0;
-  for (int i = 0; i < colourCount; ++i)
-    palette[i] = qRgb(colours->Colors[i].Red, colours->Colors[i].Green, colours->Colors[i].Blue);
-  if (transparent >= 0 && transparent < 256) palette[transparent] = 0;
+  auto lineFor = [&](int y) -> GifPixelType* {
+    const int screenY = raw.top() + y;
+    if (!direct || screenY < frame.rect.top() || screenY > frame.rect.bottom()) return line.data();
+    return frame.indices.data() +
+           std::size_t(screenY - frame.rect.top()) * std::size_t(frame.rect.width());
+  };
 
   const std::vector<int> order = LineOrder(raw.height(), gif_->Image.Interlace);
   for (std::size_t i = 0; i < order.size(); ++i) {
     int valid = raw.width();
-    if (!GetLine(line.data(), raw.width(), i + 1 == order.size(), &valid)) {
+    GifPixelType* target = lineFor(order[i]);
+    if (!GetLine(target, raw.width(), i + 1 == order.size(), &valid)) {
       const int code = gif_->Error;
+      if (code != D_GIF_ERR_READ_FAILED && code != D_GIF_ERR_EOF_TOO_SOON) return GifLibError(code);
+      // The frame is cut: it records how much of each row came, the rows before this whole.
+      frame.decoded.assign(std::size_t(frame.rect.height()), 0);
+      for (std::size_t j = 0; j < i; ++j) StoreLine(frame, raw, order[j], nullptr, raw.width());
       if (code == D_GIF_ERR_READ_FAILED) {
         ended_ = true;  // the file ends inside this image
-        StoreLine(frame, raw, order[i], line.data(), valid, palette);
-        return std::nullopt;
-      }
-      if (code == D_GIF_ERR_EOF_TOO_SOON) {
+        StoreLine(frame, raw, order[i], target == line.data() ? target : nullptr, valid);
+      } else {
         // The image's data says it is complete before all its pixels came: the rest stays
         // undrawn and the blocks that follow are read as usual.
         FinishRaster();
-        return std::nullopt;
       }
-      return GifLibError(code);
+      return std::nullopt;
     }
-    StoreLine(frame, raw, order[i], line.data(), valid, palette);
+    if (target == line.data()) StoreLine(frame, raw, order[i], target, valid);
   }
   return std::nullopt;
 }
@@ -249,15 +284,19 @@ bool GifDecoder::GetLine(GifPixelType* line, int width, bool last, int* valid) {
   return true;
 }
 
-// Stores the first `valid` pixels of image line `y` where they fall on the logical screen.
+// Stores the first `valid` pixels of image line `y` where they fall on the logical screen:
+// copied from `line`, or already in place when it is null. A cut frame records how many.
 void GifDecoder::StoreLine(TGifFrame& frame, const QRect& raw, int y, const GifPixelType* line,
-                           int valid, const QRgb* palette) {
+                           int valid) {
   const int screenY = raw.top() + y;
   if (screenY < frame.rect.top() || screenY > frame.rect.bottom()) return;
-  auto* out = reinterpret_cast<QRgb*>(frame.pixels.scanLine(screenY - frame.rect.top()));
+  const int row = screenY - frame.rect.top();
   const int left = frame.rect.left() - raw.left();
-  const int count = std::min(frame.rect.width(), valid - left);
-  for (int x = 0; x < count; ++x) out[x] = palette[line[left + x]];
+  const int count = std::clamp(valid - left, 0, frame.rect.width());
+  if (line)
+    std::memcpy(frame.indices.data() + std::size_t(row) * std::size_t(frame.rect.width()),
+                line + left, std::size_t(count));
+  if (!frame.decoded.empty()) frame.decoded[std::size_t(row)] = count;
 }
 
 // Skips the data of an image that shows nothing (empty, or wholly outside the logical screen)
@@ -315,17 +354,31 @@ std::optional<LoadError> GifDecoder::ReadExtension() {
   return std::nullopt;
 }
 
-// Copies the frame's drawn pixels (alpha not 0) onto the canvas.
-void DrawFrameOn(QImage& canvas, const TGifFrame& frame) {
-  for (int y = 0; y < frame.rect.height(); ++y) {
-    const auto* in = reinterpret_cast<const QRgb*>(frame.pixels.constScanLine(y));
-    auto* out = reinterpret_cast<QRgb*>(canvas.scanLine(frame.rect.top() + y)) + frame.rect.left();
-    for (int x = 0; x < frame.rect.width(); ++x)
-      if (qAlpha(in[x]) != 0) out[x] = in[x];
+// Draws the frame's decoded pixels that have a colour onto the canvas with its rectangle's
+// top left at `at`; the rectangle lies within the canvas there.
+void DrawFrameOn(QImage& canvas, const TGifFrame& frame, QPoint at) {
+  if (!frame.colours || canvas.isNull()) return;
+  const TGifColours& colours = *frame.colours;
+  const std::uint8_t* in = frame.indices.data();
+  for (int y = 0; y < frame.rect.height(); ++y, in += frame.rect.width()) {
+    auto* out = reinterpret_cast<QRgb*>(canvas.scanLine(at.y() + y)) + at.x();
+    const int count = frame.RowLength(y);
+    for (int x = 0; x < count; ++x) {
+      const QRgb colour = colours[in[x]];
+      if (colour != 0) out[x] = colour;
+    }
   }
 }
 
 }  // namespace
+
+QImage TGifFrame::ToImage() const {
+  if (rect.isEmpty()) return QImage();
+  QImage image(rect.size(), QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  DrawFrameOn(image, *this, QPoint(0, 0));
+  return image;
+}
 
 TGIFImage::TGIFImage(int width, int height, std::vector<TGifFrame> frames,
                      std::optional<int> loopCount, int loopStart)
@@ -341,7 +394,8 @@ TGIFImage::TGIFImage(int width, int height, std::vector<TGifFrame> frames,
           loopCount, loopStart) {
   still_ = QImage(width_, height_, QImage::Format_ARGB32);
   still_.fill(Qt::transparent);
-  if (!frames_.empty() && !still_.isNull()) DrawFrameOn(still_, frames_.front());
+  if (!frames_.empty() && !still_.isNull())
+    DrawFrameOn(still_, frames_.front(), frames_.front().rect.topLeft());
 }
 
 int TGIFImage::FrameCount() const { return std::max(1, int(frames_.size())); }
@@ -389,7 +443,7 @@ std::optional<int> TGIFImage::Advance() {
 void TGIFImage::Compose(int index) {
   const TGifFrame& frame = frames_[std::size_t(index)];
   if (frame.disposal == 3) saved_ = canvas_.copy(frame.rect);
-  if (!canvas_.isNull()) DrawFrameOn(canvas_, frame);
+  DrawFrameOn(canvas_, frame, frame.rect.topLeft());
   Changed();
 }
 

@@ -1,12 +1,15 @@
-// The GIF picture kind: every frame decoded at load (giflib parses, this code maps colours and
-// clips frames to the logical screen), drawn directly when there is one frame and composed as
-// an animation when there are more. The timing is TGifTimeline's; the timer is the picture
-// box's.
+// The GIF picture kind: every frame decoded at load (giflib parses, this code clips frames to
+// the logical screen and keeps their colour indices), drawn directly when there is one frame and
+// composed as an animation when there are more. The timing is TGifTimeline's; the timer is the
+// picture box's.
 #pragma once
 
 #include <QImage>
 #include <QRect>
 
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -14,11 +17,29 @@
 #include "graphics/Graphic.h"
 #include "graphics/RasterDraw.h"
 
+// A frame's 256 colours with alpha: an entry the file's table does not define, and the
+// frame's transparent index, are 0 and leave the canvas alone.
+using TGifColours = std::array<QRgb, 256>;
+
+// A frame keeps its colour indices, one byte a pixel, and looks its colours up only when it is
+// composed: a long animation held as 32-bit pixels would need four times the memory and the
+// time to fill it.
 struct TGifFrame {
-  QRect rect;     // the frame's rectangle clipped to the logical screen (may be empty)
-  QImage pixels;  // ARGB32 of rect's size; alpha 0 where the frame leaves the canvas alone
+  QRect rect;  // the frame's rectangle clipped to the logical screen (may be empty)
+  std::vector<std::uint8_t> indices;  // rect's pixels row by row
+  // The colours of the frame's own table or the picture's, with its transparent index cleared;
+  // null when the file has neither table, so nothing is drawn.
+  std::shared_ptr<const TGifColours> colours;
+  // How many pixels of each row were decoded, where the data ended inside the frame; empty
+  // when every row was.
+  std::vector<int> decoded;
   std::optional<int> delay;  // hundredths of a second; nothing without a graphic control block
   int disposal = 0;          // 2 restores the background, 3 the previous state; others keep
+
+  // The pixels of row `y` (0 at rect's top) that were decoded.
+  int RowLength(int y) const { return decoded.empty() ? rect.width() : decoded[std::size_t(y)]; }
+  // The frame as ARGB32 of rect's size, alpha 0 where it leaves the canvas alone.
+  QImage ToImage() const;
 };
 
 class TGIFImage final : public TGraphic, public TAnimation {

@@ -286,26 +286,35 @@ TEST(GifTest, InterlacedLinesLandInTheirRows) {
 }
 
 TEST(GifTest, DataCutInsideAnImageShowsWhatWasDecoded) {
-  GifPlan plan;
-  plan.width = 64;
-  plan.height = 64;
-  FramePlan frame{.width = 64, .height = 64};
-  unsigned seed = 1;
-  for (int i = 0; i < 64 * 64; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    frame.indices.push_back(int(seed >> 16) % 4);
+  // Plain, interlaced, and reaching beyond a narrower logical screen.
+  for (const auto& [interlaced, screenWidth] : {std::pair{false, 64}, {true, 64}, {false, 60}}) {
+    SCOPED_TRACE(std::to_string(interlaced) + " " + std::to_string(screenWidth));
+    GifPlan plan;
+    plan.width = screenWidth;
+    plan.height = 64;
+    FramePlan frame{.width = 64, .height = 64, .interlaced = interlaced};
+    unsigned seed = 1;
+    for (int i = 0; i < 64 * 64; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      frame.indices.push_back(int(seed >> 16) % 4);
+    }
+    plan.frames = {frame};
+    const Bytes whole = MakeGif(plan);
+    auto full = Load(whole);
+    auto cut = Load(Cut(whole, whole.size() / 2));
+    ASSERT_TRUE(full && cut);
+    const QSize size(screenWidth, 64);
+    const QImage expected = Render(*full, kBlack, size);
+    const QImage shown = Render(*cut, kBlack, size);
+    // The lines that come first (every 8th when interlaced) are whole.
+    for (int y = 0; y < 16; ++y) {
+      const int line = interlaced ? y * 8 % 64 + y / 8 * 4 : y;
+      EXPECT_EQ(shown.copy(0, line, screenWidth, 1), expected.copy(0, line, screenWidth, 1))
+          << line;
+    }
+    // The lines never decoded are left undrawn: the background shows there.
+    for (int x = 0; x < screenWidth; ++x) EXPECT_EQ(shown.pixel(x, 63), kBlack) << x;
   }
-  plan.frames = {frame};
-  const Bytes whole = MakeGif(plan);
-  auto full = Load(whole);
-  auto cut = Load(Cut(whole, whole.size() / 2));
-  ASSERT_TRUE(full && cut);
-  const QImage expected = Render(*full, kBlack, QSize(64, 64));
-  const QImage shown = Render(*cut, kBlack, QSize(64, 64));
-  EXPECT_EQ(shown.pixel(0, 0), expected.pixel(0, 0));
-  EXPECT_EQ(shown.copy(0, 0, 64, 16), expected.copy(0, 0, 64, 16));
-  // The lines never decoded are left undrawn: the background shows there.
-  for (int x = 0; x < 64; ++x) EXPECT_EQ(shown.pixel(x, 63), kBlack) << x;
 }
 
 TEST(GifTest, FileEndingBetweenBlocksAfterAFrameShowsIt) {
@@ -417,6 +426,67 @@ TEST(GifTest, LoopingAnimationReturnsToItsLoopStart) {
   for (std::optional<int> delay = animation->Start(kBlack); delay; delay = animation->Advance())
     ++frames;
   EXPECT_EQ(frames, 4 + 3);  // the second pass skips the first frame
+}
+
+// 300 full frames of 640 x 480, as a long animation a user may well pick: held as 32-bit pixels
+// they would be larger than the memory budget. Frame i draws only row i, the rest of it being
+// its transparent index, so the last composition shows whether every frame was kept and
+// composed with its own colours. The last frame brings a colour table of its own.
+TEST(GifTest, LongAnimationOfFullScreenFramesLoadsAndComposes) {
+  constexpr int kWidth = 640, kHeight = 480, kFrames = 300;
+  const std::vector<QRgb> global = {kRed, kGreen, kBlue, kWhite};
+  Bytes bytes;
+  int error = 0;
+  GifFileType* writer = EGifOpen(&bytes, WriteBytes, &error);
+  ASSERT_NE(writer, nullptr);
+  EGifSetGifVersion(writer, true);
+  ColorMapObject* globalMap = GifMakeMapObject(4, nullptr);
+  ColorMapObject* localMap = GifMakeMapObject(4, nullptr);
+  for (int i = 0; i < 4; ++i) {
+    const QRgb colour = global[std::size_t(i)];
+    globalMap->Colors[i] = {GifByteType(qRed(colour)), GifByteType(qGreen(colour)),
+                            GifByteType(qBlue(colour))};
+    localMap->Colors[i] = {0xFF, 0xFF, 0x00};  // yellow
+  }
+  EGifPutScreenDesc(writer, kWidth, kHeight, 2, 0, globalMap);
+  std::vector<GifPixelType> line(kWidth);
+  for (int frame = 0; frame < kFrames; ++frame) {
+    const GifByteType control[4] = {(1 << 2) | 1, 2, 0, 3};  // kept, 20 ms, index 3 transparent
+    EGifPutExtension(writer, GRAPHICS_EXT_FUNC_CODE, 4, control);
+    EGifPutImageDesc(writer, 0, 0, kWidth, kHeight, false,
+                     frame + 1 == kFrames ? localMap : nullptr);
+    for (int y = 0; y < kHeight; ++y) {
+      std::fill(line.begin(), line.end(), GifPixelType(y == frame ? frame % 3 : 3));
+      EGifPutLine(writer, line.data(), kWidth);
+    }
+  }
+  EGifCloseFile(writer, &error);
+  GifFreeMapObject(globalMap);
+  GifFreeMapObject(localMap);
+
+  auto graphic = Load(bytes);
+  ASSERT_TRUE(graphic);
+  EXPECT_EQ(graphic->FrameCount(), kFrames);
+  TGIFImage& gif = AsGif(graphic);
+  // Before the animation starts: the first frame alone, its one row over nothing.
+  EXPECT_EQ(gif.Composition().pixel(kWidth - 1, 0), kRed);
+  EXPECT_EQ(qAlpha(gif.Composition().pixel(0, 1)), 0);
+
+  TAnimation* animation = graphic->Animation();
+  ASSERT_NE(animation, nullptr);
+  animation->Start(kBlack);
+  for (int frame = 1; frame < kFrames; ++frame) animation->Advance();
+  EXPECT_EQ(gif.Timeline().Current(), kFrames - 1);
+  const QImage& composed = gif.Composition();
+  int wrongRows = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    const QRgb expected = y + 1 == kFrames ? kYellow
+                          : y < kFrames    ? global[std::size_t(y % 3)]
+                                           : kBlack;
+    const auto* row = reinterpret_cast<const QRgb*>(composed.constScanLine(y));
+    if (!std::all_of(row, row + kWidth, [&](QRgb pixel) { return pixel == expected; })) ++wrongRows;
+  }
+  EXPECT_EQ(wrongRows, 0);
 }
 
 TEST(GifTest, ReducedDisplayDepthUsesThe216ColourPalette) {
@@ -605,7 +675,7 @@ TEST(GifSuiteTest, ThreeFrameAnimationMadeHere) {
     last.fill(kYellow);
     QPainter painter(&last);
     const TGifFrame& frame = gif.Frames()[2];
-    painter.drawImage(frame.rect.topLeft(), frame.pixels);
+    painter.drawImage(frame.rect.topLeft(), frame.ToImage());
     return last;
   }());
 }
