@@ -108,6 +108,13 @@ void TImage::StepAnimation() {
   update();
 }
 
+bool TImage::StepAnimationNow() {
+  if (!timer_.isActive()) return false;
+  timer_.stop();
+  StepAnimation();
+  return true;
+}
+
 void TImage::Arm(std::optional<int> delay) {
   if (delay)
     timer_.start(std::max(0, *delay));

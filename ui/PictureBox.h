@@ -39,6 +39,9 @@ class TImage : public QWidget {
   // there is no picture).
   QRect DestRect() const;
   bool AnimationRunning() const { return timer_.isActive(); }
+  // Runs the pending animation step now rather than after its delay, so a test can play a long
+  // animation without waiting it out. Returns false when no step is pending.
+  bool StepAnimationNow();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
