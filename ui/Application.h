@@ -41,5 +41,18 @@ class TApplication : public QApplication {
 // The running application object, or null before it exists.
 TApplication* Application();
 
+// Runs a handler that the toolkit calls and reports its error here, so the error never unwinds
+// through the toolkit's own frames: Debian's Qt is built without exception cleanup and would leak
+// the event being handled. What the handler did before the error stays, and the program goes on;
+// notify() remains the last resort for anything else.
+template <typename Handler>
+void RunHandler(Handler&& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    if (TApplication* application = Application()) application->HandleException(error);
+  }
+}
+
 // Appends a full stop when the message's last character sorts after '.'.
 QString WithFullStop(const QString& message);

@@ -261,8 +261,9 @@ void TForm1::BuildFocusChain() {
     focusChain_->Add(control, false);
   // An arrow onto a radio item checks it, as the desktop's radio groups do.
   focusChain_->OnArrowFocus = [this](QWidget* control) {
-    const int index = int(Ui.rgp1->Items().indexOf(static_cast<TRadioItem*>(control)));
-    if (index >= 0) rgp1.SetItemIndex(index);
+    auto* item = qobject_cast<TRadioItem*>(control);
+    const int index = item ? int(Ui.rgp1->Items().indexOf(item)) : -1;
+    if (index >= 0) RunHandler([&] { rgp1.SetItemIndex(index); });
   };
   // Qt's own chain in the same order, for whatever Qt moves by itself (first activation).
   const QList<QWidget*>& controls = focusChain_->Controls();
@@ -270,12 +271,8 @@ void TForm1::BuildFocusChain() {
 }
 
 void TForm1::RunFormCreate() {
-  try {
-    FormCreate();
-  } catch (const std::exception& error) {
-    // The window is still built and shown: the report appears and start-up goes on.
-    if (Application()) Application()->HandleException(error);
-  }
+  // The window is still built and shown: the report appears and start-up goes on.
+  RunHandler([this] { FormCreate(); });
   // The first control of the tab order takes the focus when the window first shows.
   const int index = rgp1.ItemIndex();
   if (index >= 0 && index < Ui.rgp1->Items().size()) Ui.rgp1->Items()[index]->setFocus();

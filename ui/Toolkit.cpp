@@ -1,5 +1,7 @@
 #include "ui/Toolkit.h"
 
+#include "ui/Application.h"
+
 #include <QCursor>
 #include <QEvent>
 #include <QFontMetrics>
@@ -150,7 +152,7 @@ TRadioGroup::TRadioGroup(const QString& caption, TRadioGroupState& state, QWidge
     : QGroupBox(caption, parent), state_(state) {
   for (int i = 0; i < int(state.Items.size()); ++i) {
     auto* item = new TRadioItem(QString::fromStdString(state.Items[i]), this);
-    item->OnCheckRequest = [this, i] { state_.SetItemIndex(i); };
+    item->OnCheckRequest = [this, i] { RunHandler([&] { state_.SetItemIndex(i); }); };
     items_.append(item);
   }
   ShowIndex(state.ItemIndex());
