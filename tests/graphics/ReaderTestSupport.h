@@ -2,6 +2,7 @@
 // pixels a picture draws at its own size.
 #pragma once
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -9,7 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "graphics/Graphic.h"
 
@@ -92,5 +96,18 @@ inline int CountDifferences(const QImage& actual, const QImage& expected, int to
     }
   return differences;
 }
+
+// Metafile text needs Qt's font database, which needs a GUI application object for the run.
+class GuiApplication : public ::testing::Environment {
+ public:
+  void SetUp() override { app_ = std::make_unique<QGuiApplication>(argc_, argv_); }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  int argc_ = 1;
+  char name_[16] = "graphics-test";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QGuiApplication> app_;
+};
 
 }  // namespace test_support

@@ -30,18 +30,6 @@ using namespace test_support;
 
 namespace {
 
-// Metafile text needs Qt's font database, which needs a GUI application object.
-class GuiApplication : public ::testing::Environment {
- public:
-  void SetUp() override { app_ = std::make_unique<QGuiApplication>(argc_, argv_); }
-  void TearDown() override { app_.reset(); }
-
- private:
-  int argc_ = 1;
-  char name_[16] = "TruncationTest";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QGuiApplication> app_;
-};
 [[maybe_unused]] ::testing::Environment* const kGuiApplication =
     ::testing::AddGlobalTestEnvironment(new GuiApplication);
 
