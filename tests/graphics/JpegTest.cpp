@@ -16,6 +16,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "JpegFixture.h"
 #include "core/Errors.h"
 #include "graphics/Readers.h"
 
@@ -30,51 +31,24 @@ QRgb Source(int x, int y) { return qRgb(x * 4 % 256, y * 4 % 256, (x + y) * 2 % 
 // as Adobe applications write them, with the Adobe marker libjpeg adds for that colour space:
 // C = 255 - R... with no black, so the picture's colours come back.
 Bytes Compress(Kind kind, int width, int height) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = JDIMENSION(width);
-  info.image_height = JDIMENSION(height);
-  info.input_components = kind == Kind::Grey ? 1 : kind == Kind::AdobeCmyk ? 4 : 3;
-  info.in_color_space = kind == Kind::Grey        ? JCS_GRAYSCALE
-                        : kind == Kind::AdobeCmyk ? JCS_CMYK
-                                                  : JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 95, TRUE);
-  if (kind == Kind::Progressive) jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<JSAMPLE> row(std::size_t(width * info.input_components));
-  while (info.next_scanline < info.image_height) {
-    const int y = int(info.next_scanline);
-    for (int x = 0; x < width; ++x) {
-      const QRgb c = Source(x, y);
-      JSAMPLE* out = &row[std::size_t(x * info.input_components)];
-      if (kind == Kind::Grey) {
-        out[0] = JSAMPLE(qRed(c));
-      } else if (kind == Kind::AdobeCmyk) {
-        // Inverted ink: 255 is no ink. Black (the fourth) is 255, none, so R = C x K / 255 = C.
-        out[0] = JSAMPLE(qRed(c));
-        out[1] = JSAMPLE(qGreen(c));
-        out[2] = JSAMPLE(qBlue(c));
-        out[3] = 255;
-      } else {
-        out[0] = JSAMPLE(qRed(c));
-        out[1] = JSAMPLE(qGreen(c));
-        out[2] = JSAMPLE(qBlue(c));
-      }
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  Bytes bytes(buffer, buffer + size);
-  jpeg_destroy_compress(&info);
-  std::free(buffer);
-  return bytes;
+  test_support::JpegOptions options;
+  options.width = width;
+  options.height = height;
+  options.components = kind == Kind::Grey ? 1 : kind == Kind::AdobeCmyk ? 4 : 3;
+  options.colorSpace = kind == Kind::Grey        ? JCS_GRAYSCALE
+                       : kind == Kind::AdobeCmyk ? JCS_CMYK
+                                                 : JCS_RGB;
+  options.progressive = kind == Kind::Progressive;
+  options.quality = 95;
+  return test_support::CompressJpeg(options, [kind](int x, int y, JSAMPLE* out) {
+    const QRgb c = Source(x, y);
+    out[0] = JSAMPLE(qRed(c));
+    if (kind == Kind::Grey) return;
+    out[1] = JSAMPLE(qGreen(c));
+    out[2] = JSAMPLE(qBlue(c));
+    // Inverted ink: 255 is no ink. Black (the fourth) is 255, none, so R = C x K / 255 = C.
+    if (kind == Kind::AdobeCmyk) out[3] = 255;
+  });
 }
 
 std::unique_ptr<TGraphic> Load(Bytes bytes) {
@@ -136,7 +110,9 @@ TEST(JpegTest, DecodesEachColourSpaceAtFullSize) {
     EXPECT_EQ(graphic->Height(), 40);
     const QImage shown = Render(*graphic);
     EXPECT_LT(MeanDifference(shown, c.kind == Kind::Grey), c.tolerance);
-    if (c.kind == Kind::Grey) EXPECT_EQ(qRed(shown.pixel(20, 20)), qBlue(shown.pixel(20, 20)));
+    if (c.kind == Kind::Grey) {
+      EXPECT_EQ(qRed(shown.pixel(20, 20)), qBlue(shown.pixel(20, 20)));
+    }
   }
 }
 
@@ -170,7 +146,9 @@ TEST(JpegTest, LoadFailuresGiveTheLibrarysCodes) {
     ReadResult result = ReadJpeg(c.bytes);
     ASSERT_FALSE(result.Ok());
     EXPECT_EQ(result.Error().kind, c.kind);
-    if (!c.message.empty()) EXPECT_EQ(result.Error().message, c.message);
+    if (!c.message.empty()) {
+      EXPECT_EQ(result.Error().message, c.message);
+    }
   }
 }
 

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "JpegFixture.h"
 #include "ReaderTestSupport.h"
 #include "core/Errors.h"
 #include "graphics/Readers.h"
@@ -101,39 +102,18 @@ bool IsAllowed(const std::vector<Allowed>& allowed, const Exception& error) {
 // ---- fixtures made here -------------------------------------------------------------------
 
 Bytes Compress(bool progressive, int width, int height) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = JDIMENSION(width);
-  info.image_height = JDIMENSION(height);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 85, TRUE);
-  if (progressive) jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<JSAMPLE> row(std::size_t(width) * 3);
-  while (info.next_scanline < info.image_height) {
-    const int y = int(info.next_scanline);
-    for (int x = 0; x < width; ++x) {
-      // A gradient with a checker over it, so every scan carries real coefficients.
-      const int checker = ((x / 4 + y / 4) % 2) * 60;
-      row[std::size_t(x) * 3 + 0] = JSAMPLE((x * 5 + checker) % 256);
-      row[std::size_t(x) * 3 + 1] = JSAMPLE((y * 6) % 256);
-      row[std::size_t(x) * 3 + 2] = JSAMPLE((x * y + checker) % 256);
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  Bytes bytes(buffer, buffer + size);
-  jpeg_destroy_compress(&info);
-  std::free(buffer);
-  return bytes;
+  JpegOptions options;
+  options.width = width;
+  options.height = height;
+  options.progressive = progressive;
+  options.quality = 85;
+  return CompressJpeg(options, [](int x, int y, JSAMPLE* out) {
+    // A gradient with a checker over it, so every scan carries real coefficients.
+    const int checker = ((x / 4 + y / 4) % 2) * 60;
+    out[0] = JSAMPLE((x * 5 + checker) % 256);
+    out[1] = JSAMPLE((y * 6) % 256);
+    out[2] = JSAMPLE((x * y + checker) % 256);
+  });
 }
 
 int WriteGifBytes(GifFileType* gif, const GifByteType* data, int length) {
