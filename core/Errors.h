@@ -21,9 +21,9 @@ class Exception : public std::exception {
   std::string message_;
 };
 
-#define HEXCOLOR_ERROR_CLASS(Name)                                       \
-  class Name : public Exception {                                        \
-   public:                                                               \
+#define HEXCOLOR_ERROR_CLASS(Name)                                               \
+  class Name : public Exception {                                                \
+   public:                                                                       \
     explicit Name(std::string message) : Exception(#Name, std::move(message)) {} \
   }
 

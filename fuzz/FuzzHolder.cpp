@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const char* const kExtensions[] = {"jpg", "JPEG", "gif", "bmp", "ico", "wmf",
-                                            "Emf", "png", ""};
+  static const char* const kExtensions[] = {"jpg", "JPEG", "gif", "bmp", "ico",
+                                            "wmf", "Emf",  "png", ""};
   if (size == 0) return 0;
   const std::string extension = kExtensions[data[0] % (sizeof kExtensions / sizeof *kExtensions)];
   const std::string name = "/tmp/fuzz-holder-" + std::to_string(::getpid()) + "." + extension;

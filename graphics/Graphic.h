@@ -31,7 +31,7 @@ struct LoadError {
 template <typename T>
 class Result {
  public:
-  Result(T value) : state_(std::move(value)) {}  // NOLINT: implicit on purpose
+  Result(T value) : state_(std::move(value)) {}          // NOLINT: implicit on purpose
   Result(LoadError error) : state_(std::move(error)) {}  // NOLINT
 
   bool Ok() const { return std::holds_alternative<T>(state_); }

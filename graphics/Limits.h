@@ -15,5 +15,4 @@ inline constexpr std::uint64_t kMaxSide = 32767;
 // spent, stay within kMaxPixelBytes and that neither side exceeds kMaxSide. Returns the
 // out-of-memory error to report otherwise.
 std::optional<LoadError> CheckPixelBudget(std::uint64_t width, std::uint64_t height,
-                                          std::uint64_t frames = 1,
-                                          std::uint64_t alreadySpent = 0);
+                                          std::uint64_t frames = 1, std::uint64_t alreadySpent = 0);

@@ -78,8 +78,10 @@ TEST(HexCodeToColor, ParsesEitherCaseRedInLowByte) {
 TEST(HexCodeToColor, RejectsWithTheWarningFirst) {
   // Wrong lengths, a leading "#", and six code-page bytes that are not six hex digits: a
   // Chinese character is two bytes, so "中FFFF" is six bytes but no colour.
-  for (const char* text : {"#F0080", "#FF0080", "", "FF008", "FF00800", "GG0080", "FF 080",
-                           "中FFFF", "\xff\xfe" "FFFF"}) {
+  for (const char* text :
+       {"#F0080", "#FF0080", "", "FF008", "FF00800", "GG0080", "FF 080", "中FFFF",
+        "\xff\xfe"
+        "FFFF"}) {
     ColorCode = "#123456";
     std::vector<std::string> shown;
     auto color = HexCodeToColor(text, [&](const std::string& m) { shown.push_back(m); });
@@ -93,10 +95,10 @@ TEST(HexCodeToColor, RejectsWithTheWarningFirst) {
 TEST(AnsiByteLength, CountsTraditionalChineseCodePageBytes) {
   EXPECT_EQ(AnsiByteLength(""), 0u);
   EXPECT_EQ(AnsiByteLength("FF0080"), 6u);
-  EXPECT_EQ(AnsiByteLength("中文"), 4u);       // two Big5 characters
+  EXPECT_EQ(AnsiByteLength("中文"), 4u);  // two Big5 characters
   EXPECT_EQ(AnsiByteLength("AB中CD"), 6u);
-  EXPECT_EQ(AnsiByteLength("😀"), 1u);         // not in Big5: written as "?"
-  EXPECT_EQ(AnsiByteLength("\xff"), 1u);       // not UTF-8 at all
+  EXPECT_EQ(AnsiByteLength("😀"), 1u);     // not in Big5: written as "?"
+  EXPECT_EQ(AnsiByteLength("\xff"), 1u);  // not UTF-8 at all
 }
 
 TEST(AnsiUpperCase, LettersOnly) {

@@ -66,10 +66,10 @@ TEST_F(Editor, StartUpWritesInNestedOrder) {
   form.FormCreate();
   // Target 1 first: the background follows each channel as it moves. Then target 0 brings the
   // channels down to black one at a time, rewriting the text code after each.
-  EXPECT_EQ(writes, (Writes{"visible=0", "edBkground=#F00000", "color=0000F0",
-                            "edBkground=#F0F000", "color=00F0F0", "edBkground=#F0F0F0",
-                            "color=F0F0F0", "edText=#00F0F0", "font=F0F000", "edText=#0000F0",
-                            "font=F00000", "edText=#000000", "font=000000"}));
+  EXPECT_EQ(writes, (Writes{"visible=0", "edBkground=#F00000", "color=0000F0", "edBkground=#F0F000",
+                            "color=00F0F0", "edBkground=#F0F0F0", "color=F0F0F0", "edText=#00F0F0",
+                            "font=F0F000", "edText=#0000F0", "font=F00000", "edText=#000000",
+                            "font=000000"}));
 }
 
 TEST_F(Editor, StartUpWithABlackButtonFaceChangesNoChannel) {
@@ -84,9 +84,8 @@ TEST_F(Editor, StartUpWithABlackButtonFaceChangesNoChannel) {
 TEST_F(Editor, TargetSwitchRewritesTheNewTargetChannelByChannel) {
   Created();
   form.rgp1.SetItemIndex(TargetBackground);
-  EXPECT_EQ(writes, (Writes{"edBkground=#F00000", "color=0000F0",
-                            "edBkground=#F0F000", "color=00F0F0", "edBkground=#F0F0F0",
-                            "color=F0F0F0"}));
+  EXPECT_EQ(writes, (Writes{"edBkground=#F00000", "color=0000F0", "edBkground=#F0F000",
+                            "color=00F0F0", "edBkground=#F0F0F0", "color=F0F0F0"}));
 }
 
 TEST_F(Editor, ChannelMoveOnTextTarget) {
@@ -253,9 +252,9 @@ TEST_F(Editor, UpAndDownKeysMoveTheWordOthersDoNot) {
     TShiftState shift;
     int top;
   };
-  for (const Case& c : {Case{VK_UP, 0, 51}, Case{VK_DOWN, ssShift, 52},
-                        Case{VK_UP, ssCtrl | ssAlt, 51}, Case{VK_LEFT, 0, 51},
-                        Case{VK_RIGHT, 0, 51}, Case{65, 0, 51}}) {
+  for (const Case& c :
+       {Case{VK_UP, 0, 51}, Case{VK_DOWN, ssShift, 52}, Case{VK_UP, ssCtrl | ssAlt, 51},
+        Case{VK_LEFT, 0, 51}, Case{VK_RIGHT, 0, 51}, Case{65, 0, 51}}) {
     std::uint16_t key = c.key;
     form.FormKeyDown(key, c.shift);
     EXPECT_EQ(key, c.key);  // never marked handled
