@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # make fuzz: builds the fuzz targets with clang (ASan, UBSan, libFuzzer), makes the seeds, replays
-# the corpus, then fuzzes each target for FUZZ_SECONDS (default 60). Corpora grow in
+# the corpus, then fuzzes each target for FUZZ_SECONDS (default 60), or until it has run FUZZ_RUNS
+# inputs if that comes first (a campaign: FUZZ_SECONDS=36000 FUZZ_RUNS=10000000). Corpora grow in
 # build-fuzz/corpus/<target>; the public suites beside the project are read as extra seeds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
+runs=${FUZZ_RUNS:--1}
 build=${FUZZ_BUILD:-build-fuzz}
 targets=(${FUZZ_TARGETS:-jpeg gif bitmap icon metafile holder})
 
@@ -34,12 +36,12 @@ for target in "${targets[@]}"; do
   if [[ -d $suites ]]; then
     for sub in ${extra[$target]}; do [[ -d $suites/$sub ]] && dirs+=("$suites/$sub"); done
   fi
-  echo "== fuzz-$target: replay, then ${seconds}s"
+  echo "== fuzz-$target: replay, then ${seconds}s$( ((runs > 0)) && echo " or $runs inputs")"
   "$build/fuzz/fuzz-$target" "${limits[@]}" -runs=0 -artifact_prefix="$build/crashes/$target/" \
     "${dirs[@]}" >"$build/replay-$target.log" 2>&1 ||
     { status=1; echo "fuzz-$target replay FAILED: see $build/replay-$target.log"; }
   grep -E "^Done" "$build/replay-$target.log" || true
-  "$build/fuzz/fuzz-$target" "${limits[@]}" -max_total_time="$seconds" -print_final_stats=1 \
+  "$build/fuzz/fuzz-$target" "${limits[@]}" -max_total_time="$seconds" -runs="$runs" -print_final_stats=1 \
     -artifact_prefix="$build/crashes/$target/" "${dirs[@]}" >"$build/fuzz-$target.log" 2>&1 ||
     { status=1; echo "fuzz-$target FAILED: see $build/fuzz-$target.log and $build/crashes/$target"; }
   grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$build/fuzz-$target.log" || true
