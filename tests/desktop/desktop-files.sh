@@ -10,7 +10,7 @@ set -u
 build=${1:?usage: desktop-files.sh BUILD-FOLDER DESKTOP-FILE METAINFO-FILE}
 desktop=${2:?}
 metainfo=${3:?}
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../lib.sh"
 need_tools desktop-file-validate appstreamcli cmake convert compare identify
 
 output=$(desktop-file-validate "$desktop" 2>&1)

@@ -11,7 +11,7 @@ set -u
 program=$(realpath "${1:?usage: hidpi.sh PROGRAM [SCREENSHOT-FOLDER]}")
 shots=${2:-}
 resources=$(realpath "$(dirname "$0")/../../resources")
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../lib.sh"
 need_tools Xvfb openbox xdotool wmctrl xwininfo xdpyinfo import convert python3
 
 shoot() {

@@ -8,7 +8,7 @@
 # Exit 0 when every check passes, 1 on a failed check, 77 when a needed tool is missing.
 set -u
 build=$(realpath "${1:?usage: package.sh BUILD-FOLDER}")
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../lib.sh"
 need_tools cpack dpkg-deb dpkg-shlibdeps Xvfb openbox xdotool wmctrl xdpyinfo xprop
 
 [ -f "$build/CPackConfig.cmake" ] || { echo "FAIL: no CPackConfig.cmake in $build"; exit 1; }

@@ -15,50 +15,15 @@ shots=${2:-}
 program=$(realpath "$program")
 [ -x "$program" ] || { echo "FAIL: $program is not a program"; exit 1; }
 
-for tool in Xvfb openbox xdotool wmctrl xwininfo xprop xdpyinfo import convert; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (see packages.txt)"
-    exit 77
-  fi
-done
+source "$(dirname "$0")/../lib.sh"
+need_tools Xvfb openbox xdotool wmctrl xwininfo xprop xdpyinfo import convert
+app_pid=""
 
-work=$(mktemp -d)
-xvfb_pid="" wm_pid="" app_pid=""
-
-cleanup() {
-  for pid in $app_pid $wm_pid $xvfb_pid; do
-    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
-# Reports a check by the status of the command before it: judge $? "passed text" "failed text".
-judge() {
-  if [ "$1" = 0 ]; then pass "$2"; else fail "$3"; fi
-}
 die() {
   echo "FAIL: $*"
   save_shot final
   [ -s "$work/program.log" ] && cat "$work/program.log"
   exit 1
-}
-
-# Waits up to $1 tenths of a second for the command after it to succeed.
-wait_for() {
-  local tries=$1
-  shift
-  while ((tries-- > 0)); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
 }
 
 # A screenshot of the whole screen, kept in the screenshot folder when one is given.
@@ -68,7 +33,7 @@ shoot() {
   return 0
 }
 save_shot() {
-  [ -n "$DISPLAY" ] && [ -n "$xvfb_pid" ] && import -window root "$work/$1.png" 2>/dev/null &&
+  [ -n "${DISPLAY:-}" ] && import -window root "$work/$1.png" 2>/dev/null &&
     [ -n "$shots" ] && mkdir -p "$shots" && cp "$work/$1.png" "$shots/$1.png"
 }
 
@@ -101,32 +66,14 @@ dark_pixels() {
 }
 
 # --- the X server and the window manager --------------------------------------------------------
-for number in $(seq 97 140); do
-  [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
-  Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp -dpi 96 >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$number"
-  if wait_for 100 xdpyinfo; then break; fi
-  kill "$xvfb_pid" 2>/dev/null
-  xvfb_pid=""
-done
-[ -n "$xvfb_pid" ] || { echo "FAIL: no Xvfb could start"; cat "$work/xvfb.log"; exit 1; }
+start_xvfb
 echo "display $DISPLAY"
-
 # The program and the window manager see an empty home: nothing of the user's is read or written.
-export HOME="$work/home"
-mkdir -p "$HOME"
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME QT_QPA_PLATFORM
+private_home
 # No session bus: without one, libdbus (dbus-x11) would start one for Qt's accessibility bridge
 # and leave its address under HOME. A desktop has a bus already; here it points at nothing.
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
-unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI
-
-openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-wait_for 300 wmctrl -m || { cat "$work/openbox.log"; die "openbox did not start"; }
+start_openbox
 
 # The pointer away from the window, so no tooltip covers what the screenshots look at.
 xdotool mousemove 1000 750
@@ -136,6 +83,7 @@ mkdir -p "$work/pictures"
 cd "$work/pictures" || exit 1
 "$program" >"$work/program.log" 2>&1 &
 app_pid=$!
+started_pids+=("$app_pid")
 
 window=$(timeout 60 xdotool search --sync --onlyvisible --name "Velmaris" | head -n 1)
 [ -n "$window" ] || die "the main window did not map"
@@ -329,5 +277,4 @@ leftovers=$(cd "$HOME" && find . -mindepth 1 -not -path './.cache/openbox*' -not
 [ -z "$leftovers" ]
 judge $? "nothing written under HOME" "files under HOME: $leftovers"
 
-((failures == 0)) && echo "PASS" || echo "$failures check(s) failed"
-((failures == 0))
+finish

@@ -1,6 +1,6 @@
-# Helpers shared by the desktop tests: check reporting, waiting, and an X server with a window
-# manager of the test's own on a display number of its own. Everything started here is ended by
-# `cleanup`, which the sourcing script runs on exit. Sourced, not run.
+# Helpers shared by the shell tests of the real program: check reporting, waiting, and an X
+# server with a window manager of the test's own on a display number of its own. Everything
+# started here is ended by `cleanup`, which the sourcing script runs on exit. Sourced, not run.
 
 failures=0
 fail() {
