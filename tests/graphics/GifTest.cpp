@@ -34,8 +34,8 @@ constexpr QRgb kYellow = 0xFFFFFF00;
 
 struct FramePlan {
   int left = 0, top = 0, width = 1, height = 1;
-  std::vector<int> indices;  // width x height, row by row
-  std::optional<int> delay;  // hundredths; nothing writes no graphic control block
+  std::vector<int> indices{};  // width x height, row by row
+  std::optional<int> delay{};  // hundredths; nothing writes no graphic control block
   int disposal = 0;
   int transparent = -1;
   bool interlaced = false;
@@ -666,7 +666,9 @@ TEST(GifSuiteTest, ThreeFrameAnimationMadeHere) {
     const QImage& composed = gif.Composition();
     for (int y = 0; y < composed.height(); ++y)
       for (int x = 0; x < composed.width(); ++x)
-        if (!middle.contains(x, y)) ASSERT_EQ(composed.pixel(x, y), kYellow) << x << "," << y;
+        if (!middle.contains(x, y)) {
+          ASSERT_EQ(composed.pixel(x, y), kYellow) << x << "," << y;
+        }
   }
   EXPECT_EQ(delays, (std::vector<int>{100, 200, 300, 100, 200, 300, 100, 200}));
   EXPECT_EQ(gif.Timeline().Current(), 2);
