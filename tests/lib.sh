@@ -102,3 +102,18 @@ start_openbox() {
 find_window() {
   timeout "${2:-60}" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
 }
+
+# Closes window $1 through the window manager and checks that program $2 then ends with exit
+# code 0; $3 names the program in the report.
+close_and_expect_exit() {
+  local window=$1 pid=$2 what=$3 status
+  wmctrl -i -c "$window"
+  if wait_for 100 sh -c "! kill -0 $pid"; then
+    wait "$pid"
+    status=$?
+    [ "$status" = 0 ]
+    judge $? "$what ended with exit code 0" "$what ended with exit code $status"
+  else
+    fail "$what did not end after the window manager's close"
+  fi
+}

@@ -136,14 +136,6 @@ else
   fail "the move-text window did not map"
 fi
 
-wmctrl -i -c "$window"
-if wait_for 100 sh -c "! kill -0 $app_pid"; then
-  wait "$app_pid"
-  status=$?
-  [ "$status" = 0 ]
-  judge $? "the program ended with exit code 0" "the program ended with exit code $status"
-else
-  fail "the program did not end after the window manager's close"
-fi
+close_and_expect_exit "$window" "$app_pid" "the program"
 [ -s "$work/program.log" ] && { echo "--- program output"; cat "$work/program.log"; }
 finish

@@ -60,15 +60,8 @@ if [ -n "$window" ]; then
   wm_class=$(xprop -id "$window" WM_CLASS | sed -n 's/.*, "\(.*\)"$/\1/p')
   [ "${wm_class,,}" = "hexcolor" ]
   judge $? "WM_CLASS class $wm_class matches Hexcolor.desktop" "WM_CLASS class is \"$wm_class\""
-  wmctrl -i -c "$window"
-  if wait_for 100 sh -c "! kill -0 $app_pid"; then
-    wait "$app_pid"
-    status=$?
-    [ "$status" = 0 ]
-    judge $? "the unpacked program ended with exit code 0" "exit code $status"
-  else
-    fail "the unpacked program did not end when its window was closed"
-  fi
+  close_and_expect_exit "$window" "$app_pid" "the unpacked program"
+
 else
   fail "the unpacked program's window did not map"
   cat "$work/program.log"

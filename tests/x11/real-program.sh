@@ -257,16 +257,7 @@ if [ -n "$movetext" ]; then
 fi
 
 # --- closing through the window manager --------------------------------------------------------
-wmctrl -i -c "$window"
-if wait_for 100 sh -c "! kill -0 $app_pid"; then
-  wait "$app_pid"
-  status=$?
-  app_pid=""
-  [ "$status" = 0 ]
-  judge $? "the program ended with exit code 0" "the program ended with exit code $status"
-else
-  fail "the program did not end after the window manager's close"
-fi
+close_and_expect_exit "$window" "$app_pid" "the program"
 
 if [ -s "$work/program.log" ]; then
   echo "--- program output"
