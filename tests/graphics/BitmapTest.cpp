@@ -53,28 +53,10 @@ Bytes MakeBitmap(const InfoHeader& info, const Bytes& extra, const Bytes& pixels
   return b;
 }
 
-// Palette entries as stored: blue, green, red, reserved.
-Bytes Palette(std::initializer_list<QRgb> colours) {
-  Bytes b;
-  for (QRgb c : colours)
-    PutBytes(b, {std::uint8_t(qBlue(c)), std::uint8_t(qGreen(c)), std::uint8_t(qRed(c)), 0});
-  return b;
-}
-
 Bytes Masks(std::initializer_list<std::uint32_t> masks) {
   Bytes b;
   for (std::uint32_t m : masks) Put32(b, m);
   return b;
-}
-
-Bytes Patched(Bytes bytes, std::size_t at, std::uint32_t value, int width = 4) {
-  for (int i = 0; i < width; ++i) bytes.at(at + i) = std::uint8_t(value >> (8 * i));
-  return bytes;
-}
-
-Bytes Cut(Bytes bytes, std::size_t size) {
-  bytes.resize(size);
-  return bytes;
 }
 
 // An OS/2 1.x bitmap: 12-byte core header and a palette of 3-byte entries.
@@ -91,13 +73,6 @@ Bytes MakeCoreBitmap() {
   PutBytes(b, {0, 0, 255, 255, 0, 0});  // palette, blue-green-red: red, blue
   PutBytes(b, {1, 0, 0, 0});            // one row: blue, red, padding
   return b;
-}
-
-std::vector<QRgb> Pixels(const QImage& image) {
-  std::vector<QRgb> out;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) out.push_back(image.pixel(x, y));
-  return out;
 }
 
 std::string Hex(const std::vector<QRgb>& pixels) {
@@ -208,15 +183,10 @@ TEST(ReadBitmap, RefusesDamagedFilesWithTheirMessage) {
   const Bytes holey = MakeBitmap({1, 1, 1, 16, 3}, Masks({0xF00F, 0x07E0, 0x0010}), {0, 0, 0, 0});
   const Bytes pal2 = MakeBitmap({1, 1, 1, 8, 0, 2}, Palette({kRed, kGreen}), {0, 0, 0, 0});
   const Bytes fullPalette = MakeBitmap({1, 1, 1, 8}, Bytes(1024, 0), {0, 0, 0, 0});
-  struct Case {
-    const char* name;
-    Bytes file;
-    ErrorKind kind;
-  };
   const ErrorKind read = ErrorKind::StreamRead;
   const ErrorKind invalid = ErrorKind::InvalidGraphic;
   const ErrorKind memory = ErrorKind::OutOfMemory;
-  const std::vector<Case> cases{
+  const std::vector<Refusal> cases{
       {"empty file", {}, read},
       {"cut inside the file header", Cut(good, 10), read},
       {"no BM signature", Patched(good, 0, 'X', 1), invalid},
@@ -243,17 +213,7 @@ TEST(ReadBitmap, RefusesDamagedFilesWithTheirMessage) {
       {"100000 x 100000", Patched(Patched(good, 18, 100000), 22, 100000), memory},
       {"height of -2^31", Patched(good, 22, 0x80000000u), memory},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ReadResult result = ReadBitmap(c.file);
-    ASSERT_FALSE(result.Ok());
-    EXPECT_EQ(int(result.Error().kind), int(c.kind)) << result.Error().message;
-    if (c.kind == read) {
-      EXPECT_EQ(result.Error().message, "Stream read error");
-    } else if (c.kind == invalid) {
-      EXPECT_EQ(result.Error().message, "Bitmap image is not valid");
-    }
-  }
+  ExpectRefusals(ReadBitmap, cases, "Bitmap image is not valid");
 }
 
 TEST(ReadBitmap, StretchesByRepeatingPixels) {

@@ -21,7 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "ReaderTestSupport.h"
 #include "graphics/Readers.h"
+
+using namespace test_support;
 
 namespace {
 
@@ -108,14 +111,7 @@ Bytes MakeGif(const GifPlan& plan) {
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-std::unique_ptr<TGraphic> Load(Bytes bytes) {
-  ReadResult result = ReadGif(std::move(bytes));
-  if (!result.Ok()) {
-    ADD_FAILURE() << "load failed: " << result.Error().message;
-    return nullptr;
-  }
-  return std::move(result.Value());
-}
+std::unique_ptr<TGraphic> Load(Bytes bytes) { return LoadWith(ReadGif, std::move(bytes)); }
 
 TGIFImage& AsGif(const std::unique_ptr<TGraphic>& graphic) {
   return dynamic_cast<TGIFImage&>(*graphic);
@@ -130,14 +126,6 @@ QImage Render(TGraphic& graphic, QRgb background, QSize size, int depth = 32) {
   return box;
 }
 
-std::vector<QRgb> Pixels(const QImage& image) {
-  std::vector<QRgb> pixels;
-  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < argb.height(); ++y)
-    for (int x = 0; x < argb.width(); ++x) pixels.push_back(argb.pixel(x, y));
-  return pixels;
-}
-
 // A two by two picture of one frame with a graphic control block: the bytes every truncation
 // case below cuts. Layout: header 0-5, screen descriptor 6-12, colour table 13-24, graphic
 // control block 25-32, image descriptor 33-42, image data from 43.
@@ -147,11 +135,6 @@ Bytes SmallGif() {
   plan.height = 2;
   plan.frames = {{.width = 2, .height = 2, .indices = {0, 1, 2, 3}, .delay = 5}};
   return MakeGif(plan);
-}
-
-Bytes Cut(Bytes bytes, std::size_t size) {
-  bytes.resize(size);
-  return bytes;
 }
 
 TEST(GifTest, LoadFailuresGiveTheirMessages) {
@@ -545,25 +528,12 @@ TEST(GifTest, ReducedDisplayDepthUsesThe216ColourPalette) {
 
 // ---- public suites ----
 
-std::filesystem::path SuitesDir() { return HEXCOLOR_SUITES_DIR; }
-
-Bytes ReadFileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
 // The suite's expected frame: raw RGBA bytes or a PNG, over the full logical screen.
 QImage ExpectedFrame(const std::filesystem::path& dir, QSettings& conf, const QString& frame,
                      int width, int height) {
   const QString pixels = conf.value(frame + "/pixels").toString();
   if (!pixels.isEmpty()) {
-    const Bytes rgba = ReadFileBytes(dir / pixels.toStdString());
-    QImage image(width, height, QImage::Format_ARGB32);
-    if (rgba.size() != std::size_t(width) * std::size_t(height) * 4) return QImage();
-    for (int i = 0; i < width * height; ++i)
-      image.setPixel(i % width, i / width,
-                     qRgba(rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], rgba[4 * i + 3]));
-    return image;
+    return RgbaPixels(ReadFileBytes(dir / pixels.toStdString()), 0, width, height);
   }
   QImage png(QString::fromStdString((dir / conf.value(frame + "/image").toString().toStdString())));
   return png.convertToFormat(QImage::Format_ARGB32);
@@ -634,7 +604,7 @@ SuiteOutcome CheckSuiteTest(const std::filesystem::path& dir, const std::string&
 }
 
 TEST(GifSuiteTest, AncellSuiteFramesAndDelays) {
-  const std::filesystem::path dir = SuitesDir() / "gif-test-suite-ancell";
+  const std::filesystem::path dir = SuitesRoot() / "gif-test-suite-ancell";
   if (!std::filesystem::exists(dir / "TESTS"))
     GTEST_SKIP() << "the public GIF suite is not at " << dir;
   // Where this program's rules or its libraries differ from the suite on purpose.
@@ -673,7 +643,7 @@ TEST(GifSuiteTest, AncellSuiteFramesAndDelays) {
 namespace {
 
 TEST(GifSuiteTest, ThreeFrameAnimationMadeHere) {
-  const std::filesystem::path file = SuitesDir() / "made-here" / "anim3.gif";
+  const std::filesystem::path file = SuitesRoot() / "made-here" / "anim3.gif";
   if (!std::filesystem::exists(file)) GTEST_SKIP() << "the made-here suite is not at " << file;
   auto graphic = Load(ReadFileBytes(file));
   ASSERT_TRUE(graphic);
@@ -723,7 +693,7 @@ namespace {
 // raw pixels over the last, transparency and disposal ignored, so only the pictures of one
 // frame are compared, at every pixel the frame draws.
 TEST(GifSuiteTest, GiflibPicturesOfOneFrameMatchTheirScreenDumps) {
-  const std::filesystem::path dir = SuitesDir() / "giflib-pic";
+  const std::filesystem::path dir = SuitesRoot() / "giflib-pic";
   if (!std::filesystem::exists(dir / "pic")) GTEST_SKIP() << "giflib's pictures are not at " << dir;
   for (const char* stem :
        {"gifgrid", "porsche", "solid2", "treescap", "treescap-interlaced", "x-trans"}) {

@@ -71,13 +71,6 @@ Bytes MakeDib(int width, int height, int bitCount, const Bytes& palette, const B
   return b;
 }
 
-Bytes Palette(std::initializer_list<QRgb> colours) {
-  Bytes b;
-  for (QRgb c : colours)
-    PutBytes(b, {std::uint8_t(qBlue(c)), std::uint8_t(qGreen(c)), std::uint8_t(qRed(c)), 0});
-  return b;
-}
-
 // A square image of one colour, so tests can tell which entry was chosen.
 Bytes SolidDib(int side, int bitCount, QRgb colour) {
   const std::size_t maskBytes = std::size_t((side + 31) / 32 * 4 * side);
@@ -99,23 +92,6 @@ Bytes PngBytes(const QImage& image) {
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "PNG");
   return Bytes(data.begin(), data.end());
-}
-
-Bytes Patched(Bytes bytes, std::size_t at, std::uint32_t value, int width = 4) {
-  for (int i = 0; i < width; ++i) bytes.at(at + i) = std::uint8_t(value >> (8 * i));
-  return bytes;
-}
-
-Bytes Cut(Bytes bytes, std::size_t size) {
-  bytes.resize(size);
-  return bytes;
-}
-
-std::vector<QRgb> Pixels(const QImage& image) {
-  std::vector<QRgb> out;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) out.push_back(image.pixel(x, y));
-  return out;
 }
 
 // 4 bits, 2 x 2: top row green, red; bottom row red, then a pixel the mask makes clear.
@@ -318,14 +294,9 @@ TEST(ReadIcon, RefusesDamagedFilesWithTheirMessage) {
   Bytes brokenHuge = Patched(Patched(brokenPng, 16, 0x00100000), 20, 0x00100000);  // 4096, BE
   QImage tall(1, 9000, QImage::Format_ARGB32);
   tall.fill(kRed);
-  struct Case {
-    const char* name;
-    Bytes file;
-    ErrorKind kind;
-  };
   const ErrorKind read = ErrorKind::StreamRead;
   const ErrorKind invalid = ErrorKind::InvalidGraphic;
-  const std::vector<Case> cases{
+  const std::vector<Refusal> cases{
       {"empty file", {}, read},
       {"cut inside the directory header", Cut(good, 5), read},
       {"reserved word not 0", Patched(good, 0, 1, 2), invalid},
@@ -362,17 +333,7 @@ TEST(ReadIcon, RefusesDamagedFilesWithTheirMessage) {
                  {2, 2, 4, Cut(FourBitWithMask(), 56)}}),
        ErrorKind::OutOfMemory},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ReadResult result = ReadIcon(c.file);
-    ASSERT_FALSE(result.Ok());
-    EXPECT_EQ(int(result.Error().kind), int(c.kind)) << result.Error().message;
-    if (c.kind == read) {
-      EXPECT_EQ(result.Error().message, "Stream read error");
-    } else if (c.kind == invalid) {
-      EXPECT_EQ(result.Error().message, "Icon image is not valid");
-    }
-  }
+  ExpectRefusals(ReadIcon, cases, "Icon image is not valid");
 }
 
 TEST(ReadIcon, IsDrawnAtItsOwnSizeAtTheCorner) {

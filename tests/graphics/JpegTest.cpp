@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,8 +19,11 @@
 #include <jpeglib.h>
 
 #include "JpegFixture.h"
+#include "ReaderTestSupport.h"
 #include "core/Errors.h"
 #include "graphics/Readers.h"
+
+using namespace test_support;
 
 namespace {
 
@@ -58,14 +60,7 @@ Bytes Compress(Kind kind, int width, int height) {
   });
 }
 
-std::unique_ptr<TGraphic> Load(Bytes bytes) {
-  ReadResult result = ReadJpeg(std::move(bytes));
-  if (!result.Ok()) {
-    ADD_FAILURE() << "load failed: " << result.Error().message;
-    return nullptr;
-  }
-  return std::move(result.Value());
-}
+std::unique_ptr<TGraphic> Load(Bytes bytes) { return LoadWith(ReadJpeg, std::move(bytes)); }
 
 // Draws the picture at its own size over `background`.
 QImage Render(TGraphic& graphic, int depth = 24, QRgb background = 0xFF00FF00) {
@@ -345,15 +340,8 @@ TEST(JpegTest, StretchedDrawingRepeatsPixels) {
 
 // ---- public suites ----
 
-std::filesystem::path SuitesDir() { return HEXCOLOR_SUITES_DIR; }
-
-Bytes ReadFileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(JpegSuiteTest, LibraryTestImageDecodesAsTheReferenceDecoder) {
-  const std::filesystem::path dir = SuitesDir() / "libjpeg-turbo-testimages" / "testimages";
+  const std::filesystem::path dir = SuitesRoot() / "libjpeg-turbo-testimages" / "testimages";
   if (!std::filesystem::exists(dir / "testorig.jpg"))
     GTEST_SKIP() << "libjpeg's test images are not at " << dir;
   auto graphic = Load(ReadFileBytes(dir / "testorig.jpg"));
@@ -386,7 +374,7 @@ TEST(JpegSuiteTest, LibraryTestImageDecodesAsTheReferenceDecoder) {
 }
 
 TEST(JpegSuiteTest, AdobeCmykGradientMatchesItsRgbTwin) {
-  const std::filesystem::path dir = SuitesDir() / "made-here";
+  const std::filesystem::path dir = SuitesRoot() / "made-here";
   if (!std::filesystem::exists(dir / "grad_cmyk.jpg"))
     GTEST_SKIP() << "the made-here suite is not at " << dir;
   auto rgb = Load(ReadFileBytes(dir / "grad.jpg"));

@@ -185,14 +185,7 @@ std::vector<Bytes> WmfQuadrantAndLine(std::vector<Bytes> setup, QRect square, QL
 
 // ---- drawing ------------------------------------------------------------------------------
 
-std::unique_ptr<TGraphic> Load(Bytes bytes) {
-  ReadResult result = ReadMetafile(std::move(bytes));
-  if (!result.Ok()) {
-    ADD_FAILURE() << "refused: " << result.Error().message;
-    return nullptr;
-  }
-  return std::move(result.Value());
-}
+std::unique_ptr<TGraphic> Load(Bytes bytes) { return LoadWith(ReadMetafile, std::move(bytes)); }
 
 // Draws the picture into `dest` on a white box.
 QImage DrawOnWhite(TGraphic& graphic, QRect dest, QSize box = kBox) {
@@ -236,16 +229,6 @@ struct Refused {
   Bytes bytes;
 };
 
-Bytes Truncated(Bytes b, std::size_t cut) {
-  b.erase(b.end() - std::ptrdiff_t(std::min(cut, b.size())), b.end());
-  return b;
-}
-
-Bytes Patched32(Bytes b, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(value >> (8 * i));
-  return b;
-}
-
 TEST(MetafileLoad, RefusesWhatIsNotAValidMetafile) {
   const Bytes emf = Emf({EmfRect(0, 0, 10, 10)});
   const Bytes wmf = Wmf({WmfRecord(0x041B, {10, 10, 0, 0})});
@@ -255,26 +238,26 @@ TEST(MetafileLoad, RefusesWhatIsNotAValidMetafile) {
       {"empty file", {}},
       {"text", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!',
                      '!', '!', '!', '!', '!', '!', '!', '!', '!', '!', '!', '!', '!'}},
-      {"EMF header with a wrong signature", Patched32(emf, 40, 0x464D4521)},
-      {"EMF header shorter than a header", Patched32(emf, 4, 40)},
+      {"EMF header with a wrong signature", Patched(emf, 40, 0x464D4521)},
+      {"EMF header shorter than a header", Patched(emf, 4, 40)},
       {"EMF cut inside its header", Bytes(emf.begin(), emf.begin() + 60)},
-      {"EMF record beyond the file", Patched32(emf, firstEmfRecord + 4, 4096)},
-      {"EMF record of size zero", Patched32(emf, firstEmfRecord + 4, 0)},
-      {"EMF record size not a multiple of four", Patched32(emf, firstEmfRecord + 4, 25)},
-      {"EMF record smaller than its kind", Patched32(emf, firstEmfRecord + 4, 16)},
-      {"EMF record size that wraps around", Patched32(emf, firstEmfRecord + 4, 0xFFFFFFFC)},
-      {"EMF cut inside a record", Truncated(emf, 30)},
-      {"EMF cut inside a record header", Truncated(emf, 16)},
-      {"WMF header of the wrong size", Patched32(wmf, 22, 0x00080001)},
-      {"WMF header of an unknown type", Patched32(wmf, 22, 0x00090007)},
+      {"EMF record beyond the file", Patched(emf, firstEmfRecord + 4, 4096)},
+      {"EMF record of size zero", Patched(emf, firstEmfRecord + 4, 0)},
+      {"EMF record size not a multiple of four", Patched(emf, firstEmfRecord + 4, 25)},
+      {"EMF record smaller than its kind", Patched(emf, firstEmfRecord + 4, 16)},
+      {"EMF record size that wraps around", Patched(emf, firstEmfRecord + 4, 0xFFFFFFFC)},
+      {"EMF cut inside a record", DropLast(emf, 30)},
+      {"EMF cut inside a record header", DropLast(emf, 16)},
+      {"WMF header of the wrong size", Patched(wmf, 22, 0x00080001)},
+      {"WMF header of an unknown type", Patched(wmf, 22, 0x00090007)},
       {"placeable key with no header after it", Bytes(wmf.begin(), wmf.begin() + 30)},
       {"plain WMF header only half there", Bytes(plain.begin(), plain.begin() + 10)},
-      {"WMF record of size zero", Patched32(wmf, firstWmfRecord, 0)},
-      {"WMF record beyond the file", Patched32(wmf, firstWmfRecord, 1000)},
-      {"WMF record smaller than its kind", Patched32(wmf, firstWmfRecord, 5)},
-      {"WMF record size that overflows", Patched32(wmf, firstWmfRecord, 0x80000001)},
-      {"WMF cut inside a record", Truncated(wmf, 10)},
-      {"WMF cut inside a record header", Truncated(wmf, 3)},
+      {"WMF record of size zero", Patched(wmf, firstWmfRecord, 0)},
+      {"WMF record beyond the file", Patched(wmf, firstWmfRecord, 1000)},
+      {"WMF record smaller than its kind", Patched(wmf, firstWmfRecord, 5)},
+      {"WMF record size that overflows", Patched(wmf, firstWmfRecord, 0x80000001)},
+      {"WMF cut inside a record", DropLast(wmf, 10)},
+      {"WMF cut inside a record header", DropLast(wmf, 3)},
   };
   for (const Refused& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,17 +1,21 @@
-// Small helpers for reader tests: little-endian byte building, reading suite files, and the
-// pixels a picture draws at its own size.
+// Small helpers for reader tests: little-endian byte building and damaging, loading and
+// refusing, reading suite files, and the pixels a picture draws at its own size.
 #pragma once
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -33,14 +37,79 @@ inline void PutBytes(Bytes& out, const Bytes& more) {
   out.insert(out.end(), more.begin(), more.end());
 }
 
+// Palette entries as stored: blue, green, red, reserved.
+inline Bytes Palette(std::initializer_list<QRgb> colours) {
+  Bytes b;
+  for (QRgb c : colours)
+    PutBytes(b, {std::uint8_t(qBlue(c)), std::uint8_t(qGreen(c)), std::uint8_t(qRed(c)), 0});
+  return b;
+}
+
+// The bytes with `width` bytes from `at` on overwritten by `value`, little-endian.
+inline Bytes Patched(Bytes bytes, std::size_t at, std::uint32_t value, int width = 4) {
+  for (int i = 0; i < width; ++i) bytes.at(at + i) = std::uint8_t(value >> (8 * i));
+  return bytes;
+}
+
+// The first `size` bytes.
+inline Bytes Cut(Bytes bytes, std::size_t size) {
+  bytes.resize(size);
+  return bytes;
+}
+
+// The bytes without their last `count` (all of them when there are fewer).
+inline Bytes DropLast(Bytes bytes, std::size_t count) {
+  const std::size_t size = bytes.size() - std::min(count, bytes.size());
+  return Cut(std::move(bytes), size);
+}
+
+using Reader = ReadResult (*)(Bytes bytes);
+
+// The picture `read` makes of the bytes, or null after failing the test with the refusal.
+inline std::unique_ptr<TGraphic> LoadWith(Reader read, Bytes bytes) {
+  ReadResult result = read(std::move(bytes));
+  if (!result.Ok()) {
+    ADD_FAILURE() << "load failed: " << result.Error().message;
+    return nullptr;
+  }
+  return std::move(result.Value());
+}
+
+// A damaged file and the kind of error its reader must refuse it with.
+struct Refusal {
+  const char* name;
+  Bytes file;
+  ErrorKind kind;
+};
+
+// Each file is refused with its kind; a read error says "Stream read error" and an invalid file
+// `invalidMessage`, the reader's own.
+inline void ExpectRefusals(Reader read, const std::vector<Refusal>& cases,
+                           const std::string& invalidMessage) {
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadResult result = read(c.file);
+    ASSERT_FALSE(result.Ok());
+    EXPECT_EQ(int(result.Error().kind), int(c.kind)) << result.Error().message;
+    if (c.kind == ErrorKind::StreamRead) {
+      EXPECT_EQ(result.Error().message, "Stream read error");
+    } else if (c.kind == ErrorKind::InvalidGraphic) {
+      EXPECT_EQ(result.Error().message, invalidMessage);
+    }
+  }
+}
+
 inline Bytes ReadFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Where the public suites lie when they are beside the project.
+inline std::filesystem::path SuitesRoot() { return HEXCOLOR_SUITES_DIR; }
+
 // The folder of a public suite, or empty when the suites are not beside the project.
 inline std::filesystem::path SuiteDir(const std::string& name) {
-  const std::filesystem::path dir = std::filesystem::path(HEXCOLOR_SUITES_DIR) / name;
+  const std::filesystem::path dir = SuitesRoot() / name;
   return std::filesystem::is_directory(dir) ? dir : std::filesystem::path();
 }
 
@@ -55,6 +124,20 @@ inline QImage Render(TGraphic& graphic) {
   return canvas.convertToFormat(QImage::Format_ARGB32);
 }
 
+// Raw 8-bit R, G, B, A pixels row by row from `at` on; a null image unless the bytes from there
+// are exactly `width` x `height` pixels.
+inline QImage RgbaPixels(const Bytes& bytes, std::size_t at, int width, int height) {
+  if (bytes.size() < at || std::uint64_t(width) * std::uint64_t(height) * 4 != bytes.size() - at)
+    return {};
+  QImage image(width, height, QImage::Format_ARGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t* p = bytes.data() + at + (std::size_t(y) * width + x) * 4;
+      image.setPixel(x, y, qRgba(p[0], p[1], p[2], p[3]));
+    }
+  return image;
+}
+
 // A raw RGBA file of the made-here suite: 32-bit width and height, then 8-bit R, G, B, A.
 inline QImage ReadRgba(const std::filesystem::path& path) {
   const Bytes bytes = ReadFileBytes(path);
@@ -63,16 +146,16 @@ inline QImage ReadRgba(const std::filesystem::path& path) {
     return std::uint32_t(bytes[at]) | (std::uint32_t(bytes[at + 1]) << 8) |
            (std::uint32_t(bytes[at + 2]) << 16) | (std::uint32_t(bytes[at + 3]) << 24);
   };
-  const int width = int(u32(0));
-  const int height = int(u32(4));
-  if (std::uint64_t(width) * std::uint64_t(height) * 4 + 8 != bytes.size()) return {};
-  QImage image(width, height, QImage::Format_ARGB32);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const std::uint8_t* p = bytes.data() + 8 + (std::size_t(y) * width + x) * 4;
-      image.setPixel(x, y, qRgba(p[0], p[1], p[2], p[3]));
-    }
-  return image;
+  return RgbaPixels(bytes, 8, int(u32(0)), int(u32(4)));
+}
+
+// Every pixel, row by row, as non-premultiplied ARGB.
+inline std::vector<QRgb> Pixels(const QImage& image) {
+  std::vector<QRgb> pixels;
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < argb.height(); ++y)
+    for (int x = 0; x < argb.width(); ++x) pixels.push_back(argb.pixel(x, y));
+  return pixels;
 }
 
 // Counts pixels whose colour channels differ by more than `tolerance`; alpha is compared

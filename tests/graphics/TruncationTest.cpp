@@ -433,7 +433,7 @@ std::string DrawAllWays(TGraphic& graphic, const KindRules& rules) {
 // Loads the first `length` bytes; returns a description of an outcome that is not allowed.
 std::string TryCut(const Bytes& whole, std::size_t length, Kind kind) {
   const KindRules& rules = Rules(kind);
-  ReadResult result = rules.read(Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(length)));
+  ReadResult result = rules.read(Cut(whole, length));
   if (!result.Ok()) {
     try {
       RaiseLoadError(result.Error());
@@ -517,7 +517,7 @@ TEST(JpegTruncationTest, CutInsideTheImageDataLoadsAndDrawsSilently) {
     ASSERT_EQ(stretches.size(), progressive ? 10u : 1u);
     for (const auto& [start, end] : stretches)
       for (std::size_t length = start; length < end; ++length) {
-        ReadResult result = ReadJpeg(Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(length)));
+        ReadResult result = ReadJpeg(Cut(whole, length));
         ASSERT_TRUE(result.Ok()) << "cut to " << length << ": " << result.Error().message;
         QImage box(kBox, QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&box);
