@@ -44,7 +44,7 @@ struct Allowed {
 };
 
 struct KindRules {
-  ReadResult (*read)(Bytes);
+  Reader read;
   std::vector<Allowed> loadErrors;
   std::vector<Allowed> drawErrors;  // errors a first drawing may throw
 };
