@@ -436,7 +436,31 @@ void CreatePen(EmfRecord& r) {
   r.device.PutObject(r.bytes.U32(8), pen);
 }
 
-void ExtCreatePen(EmfRecord& r) { r.device.PutObject(r.bytes.U32(8), ReadExtPen(r.bytes)); }
+// The brush an extended pen paints its strokes with, when it is not its plain colour: a hatch in
+// the pen's colour, or a pattern from the bitmap the record carries, decoded as a pattern
+// brush's. A bitmap that is missing or malformed leaves what a broken pattern brush leaves.
+std::optional<MetaBrush> ExtPenBrush(EmfRecord& r) {
+  const ByteReader& b = r.bytes;
+  const std::uint32_t style = b.U32(36), color = b.U32(40);
+  switch (style) {
+    case gdi::kBsHatched:
+      return MetaBrush{gdi::kBsHatched, gdi::ColorRef(color), b.U32(44), {}};
+    case gdi::kBsPattern:
+      return r.device.PatternBrush(RecordDib(b, 12, false));
+    case gdi::kBsDibPattern:
+    case gdi::kBsDibPatternPt:
+      // The colour field's low word says what the bitmap's colour table holds.
+      return r.device.PatternBrush(RecordDib(b, 12, (color & 0xFFFF) == gdi::kDibPalColors));
+    default:
+      return std::nullopt;
+  }
+}
+
+void ExtCreatePen(EmfRecord& r) {
+  MetaPen pen = ReadExtPen(r.bytes);
+  if ((pen.style & gdi::kPsStyleMask) != gdi::kPsNull) pen.brush = ExtPenBrush(r);
+  r.device.PutObject(r.bytes.U32(8), std::move(pen));
+}
 
 void CreateBrushIndirect(EmfRecord& r) {
   MetaBrush brush;

@@ -154,9 +154,9 @@ void MetaDevice::SelectStockObject(std::uint32_t stock) {
     dc_.brush = MetaBrush{gdi::kBsNull, Qt::white, 0, {}};
   } else if (stock == gdi::kWhitePen || stock == gdi::kBlackPen) {
     const QColor color = stock == gdi::kWhitePen ? QColor(Qt::white) : QColor(Qt::black);
-    dc_.pen = MetaPen{gdi::kPsSolid, 0, color, {}};
+    dc_.pen = MetaPen{gdi::kPsSolid, 0, color, {}, {}};
   } else if (stock == gdi::kNullPen) {
-    dc_.pen = MetaPen{gdi::kPsNull, 0, Qt::black, {}};
+    dc_.pen = MetaPen{gdi::kPsNull, 0, Qt::black, {}, {}};
   } else if (stock >= gdi::kOemFixedFont && stock <= gdi::kDefaultGuiFont &&
              stock != gdi::kDefaultPalette) {
     dc_.font = MetaFont{};
@@ -294,7 +294,7 @@ QPen MetaDevice::ImagePen() const {
   const std::uint32_t style = dc_.pen.style & gdi::kPsStyleMask;
   if (style == gdi::kPsNull) return Qt::NoPen;
   const double width = PenWidthInImage();
-  QPen pen(RopColor(dc_.pen.color), width);
+  QPen pen(dc_.pen.brush ? ImageBrush(*dc_.pen.brush) : QBrush(RopColor(dc_.pen.color)), width);
   switch (dc_.pen.style & gdi::kPsEndCapMask) {
     case gdi::kPsEndCapSquare:
       pen.setCapStyle(Qt::SquareCap);
@@ -349,38 +349,59 @@ void MetaDevice::ApplyClip() {
     painter_->setClipping(false);
 }
 
-void MetaDevice::FillImagePath(const QPainterPath& path, const MetaBrush& brush) {
-  if (brush.style == gdi::kBsNull) return;
-  QBrush fill(RopColor(brush.color));
-  // The hatch styles after the six patterns are solid colours, dithered or not: the brush's,
-  // the text colour or the background colour.
-  if (brush.style == gdi::kBsHatched && brush.hatch >= 6 && brush.hatch <= 11) {
+namespace {
+
+// The hatch styles after the six patterns are solid colours, dithered or not: the brush's, the
+// text colour or the background colour.
+bool SolidHatch(const MetaBrush& brush) {
+  return brush.style == gdi::kBsHatched && brush.hatch >= 6 && brush.hatch <= 11;
+}
+
+}  // namespace
+
+QBrush MetaDevice::ImageBrush(const MetaBrush& brush) const {
+  if (SolidHatch(brush)) {
     const QColor solid = brush.hatch <= 7   ? brush.color
                          : brush.hatch <= 9 ? dc_.textColor
                                             : dc_.bkColor;
-    fill = QBrush(RopColor(solid));
-  } else if (brush.style == gdi::kBsHatched) {
+    return QBrush(RopColor(solid));
+  }
+  if (brush.style == gdi::kBsHatched) {
     static const Qt::BrushStyle kHatches[] = {Qt::HorPattern,   Qt::VerPattern,
                                               Qt::FDiagPattern, Qt::BDiagPattern,
                                               Qt::CrossPattern, Qt::DiagCrossPattern};
-    if (dc_.bkMode == gdi::kOpaque) painter_->fillPath(path, dc_.bkColor);
-    fill.setStyle(kHatches[brush.hatch < 6 ? brush.hatch : 0]);
-  } else if (!brush.pattern.isNull()) {
-    fill = QBrush(brush.pattern);
+    return QBrush(RopColor(brush.color), kHatches[brush.hatch < 6 ? brush.hatch : 0]);
   }
-  painter_->fillPath(path, fill);
+  if (!brush.pattern.isNull()) return QBrush(brush.pattern);
+  return QBrush(RopColor(brush.color));
+}
+
+bool MetaDevice::HatchOverBackground(const MetaBrush& brush) const {
+  return brush.style == gdi::kBsHatched && !SolidHatch(brush) && dc_.bkMode == gdi::kOpaque;
+}
+
+void MetaDevice::FillImagePath(const QPainterPath& path, const MetaBrush& brush) {
+  if (brush.style == gdi::kBsNull) return;
+  if (HatchOverBackground(brush)) painter_->fillPath(path, dc_.bkColor);
+  painter_->fillPath(path, ImageBrush(brush));
 }
 
 void MetaDevice::StrokeImagePath(const QPainterPath& path) {
   const QPen pen = ImagePen();
   if (pen.style() == Qt::NoPen) return;
+  auto stroke = [&](const QPainterPath& visible) {
+    // A hatched pen shows the background colour between its lines, as a hatched fill does.
+    if (dc_.pen.brush && HatchOverBackground(*dc_.pen.brush)) {
+      QPen under = pen;
+      under.setBrush(dc_.bkColor);
+      painter_->strokePath(visible, under);
+    }
+    painter_->strokePath(visible, pen);
+  };
   const double margin = pen.widthF() + 4;
   const QRectF area =
       QRectF(QPointF(0, 0), QSizeF(imageSize_)).adjusted(-margin, -margin, margin, margin);
-  if (area.contains(path.controlPointRect())) {
-    painter_->strokePath(path, pen);
-    return;
-  }
+  if (area.contains(path.controlPointRect())) return stroke(path);
   // Only what can show is stroked: a dashed wide pen along a line of millions of pixels would
   // otherwise keep Qt's dasher busy for seconds.
   QPainterPath clipped;
@@ -402,7 +423,7 @@ void MetaDevice::StrokeImagePath(const QPainterPath& path) {
       open = true;
     }
   }
-  painter_->strokePath(clipped, pen);
+  stroke(clipped);
 }
 
 void MetaDevice::DrawImagePath(const QPainterPath& path, bool fill, bool stroke) {

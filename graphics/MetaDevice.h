@@ -50,7 +50,7 @@ inline constexpr std::uint32_t kPsJoinRound = 0x0000, kPsJoinBevel = 0x1000, kPs
 inline constexpr std::uint32_t kPsGeometric = 0x10000;
 // Brush styles; the hatch styles are 0 to 5 in the order of Qt's hatch patterns used for them.
 inline constexpr std::uint32_t kBsSolid = 0, kBsNull = 1, kBsHatched = 2, kBsPattern = 3,
-                               kBsDibPattern = 5;
+                               kBsDibPattern = 5, kBsDibPatternPt = 6;
 // Stock objects: a selected index with the high bit set names one of these.
 inline constexpr std::uint32_t kStockObject = 0x80000000;
 inline constexpr std::uint32_t kWhiteBrush = 0, kBlackBrush = 4, kNullBrush = 5, kWhitePen = 6,
@@ -79,18 +79,20 @@ inline QColor ColorRef(std::uint32_t value) {
 }
 }  // namespace gdi
 
-struct MetaPen {
-  std::uint32_t style = gdi::kPsSolid;  // style, end cap and join bits
-  double width = 0;                     // logical units; 0 is one device pixel
-  QColor color = Qt::black;
-  std::vector<double> dashes;  // user style, in logical units
-};
-
 struct MetaBrush {
   std::uint32_t style = gdi::kBsSolid;  // solid, null, hatched, or a pattern
   QColor color = Qt::white;
   std::uint32_t hatch = 0;
   QImage pattern;
+};
+
+struct MetaPen {
+  std::uint32_t style = gdi::kPsSolid;  // style, end cap and join bits
+  double width = 0;                     // logical units; 0 is one device pixel
+  QColor color = Qt::black;
+  std::vector<double> dashes;  // user style, in logical units
+  // A hatch or pattern the strokes are painted with instead of the colour.
+  std::optional<MetaBrush> brush;
 };
 
 struct MetaFont {
@@ -223,6 +225,10 @@ class MetaDevice {
   QPainterPath ToImage(const QPainterPath& logical) const;
   QPointF ToImage(QPointF logical) const;
   void FillImagePath(const QPainterPath& path, const MetaBrush& brush);
+  // What `brush` paints with, for fills and for pens that carry a brush.
+  QBrush ImageBrush(const MetaBrush& brush) const;
+  // True when `brush` is a hatch drawn over the background colour.
+  bool HatchOverBackground(const MetaBrush& brush) const;
   // Plays a blit's raster operation when it does not draw the source (or there is none);
   // false when the source is to be drawn.
   bool BlitWithoutSource(QRectF dest, std::uint32_t rop, bool hasSource);

@@ -682,6 +682,63 @@ TEST(MetafilePlay, UserDashStylesScaleWithThePicture) {
   }
 }
 
+// An extended pen may paint its strokes with a brush: a hatch in the pen's colour, over the
+// background colour when the background is opaque; a hatch style that means a solid colour; or
+// a pattern from the bitmap in the record. A bitmap the record does not hold leaves the stroke
+// solid black, as it leaves a pattern brush.
+TEST(MetafilePlay, PensPaintWithTheirHatchOrPattern) {
+  struct Case {
+    const char* name;
+    std::int32_t brushStyle, color, hatch;
+    int bkMode;  // transparent or opaque, over a blue background colour
+    std::int32_t offBmi, cbBmi, offBits, cbBits;
+    Bytes dib;
+    std::vector<QRgb> shown;   // each of these shows inside the stroke
+    std::vector<QRgb> absent;  // none of these does
+  };
+  const Bytes dib = Dib2x2(false);
+  Bytes tooWide = dib;
+  tooWide[4] = 200;  // a width the 16 bytes of rows cannot hold
+  const std::vector<Case> cases = {
+      {"vertical hatch, transparent", 2, kRefRed, 1, 1, 0, 0, 0, 0, {}, {kRed, kWhite}, {}},
+      {"cross hatch, opaque", 2, kRefRed, 4, 2, 0, 0, 0, 0, {}, {kRed, kBlue}, {kWhite}},
+      {"the hatch style of the background colour",
+       2, kRefRed, 10, 1, 0, 0, 0, 0, {}, {kBlue}, {kRed, kWhite}},
+      {"DIB pattern",
+       6, 0, 0, 1, 52, 40, 92, 16, dib, {kRed, kGreen, kBlue, kWhite}, {kBlack}},
+      {"DIB pattern by handle",
+       5, 0, 0, 1, 52, 40, 92, 16, dib, {kRed, kGreen, kBlue, kWhite}, {kBlack}},
+      {"bitmap pattern", 3, 0, 0, 1, 52, 40, 92, 16, dib, {kRed, kGreen, kBlue, kWhite}, {kBlack}},
+      {"pattern whose bitmap lies past the record",
+       6, 0, 0, 1, 1000, 40, 1040, 16, dib, {kBlack}, {kWhite, kRed}},
+      {"pattern whose offsets wrap around",
+       6, 0, 0, 1, -8, 40, -4, 16, dib, {kBlack}, {kWhite, kRed}},
+      {"pattern whose bitmap is larger than its bytes",
+       6, 0, 0, 1, 52, 40, 92, 16, tooWide, {kBlack}, {kWhite, kRed}},
+      {"pattern without a bitmap", 6, 0, 0, 1, 0, 0, 0, 0, {}, {kBlack}, {kWhite, kRed}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // ExtCreatePen: handle, bitmap offsets and sizes, PS_GEOMETRIC | PS_ENDCAP_FLAT, width,
+    // brush style, colour, hatch, no style entries; then the bitmap.
+    const Bytes pen = EmfRecord(95,
+                                {1, c.offBmi, c.cbBmi, c.offBits, c.cbBits, 0x10200, 200,
+                                 c.brushStyle, c.color, c.hatch, 0},
+                                c.dib);
+    auto graphic = Load(Emf({EmfRecord(25, {kRefBlue}), EmfRecord(18, {c.bkMode}), pen,
+                             EmfSelect(1), EmfMoveTo(0, 500), EmfLineTo(1000, 500)}));
+    ASSERT_TRUE(graphic);
+    const QImage image = DrawOnWhite(*graphic, QRect(QPoint(0, 0), kBox));
+    // The stroke covers rows 54 to 80 of the box; the picture is white beyond it.
+    const QRect stroke(10, 58, 144, 18);
+    for (QRgb color : c.shown)
+      EXPECT_GT(CountColor(image, stroke, color), 0) << std::hex << color;
+    for (QRgb color : c.absent)
+      EXPECT_EQ(CountColor(image, stroke, color), 0) << std::hex << color;
+    EXPECT_EQ(CountColor(image, QRect(0, 0, 164, 45), kWhite), 164 * 45);
+  }
+}
+
 TEST(MetafilePlay, GradientFillsShadeBetweenTheirVertexColours) {
   struct Vertex {
     std::int32_t x, y;
