@@ -127,7 +127,27 @@ QLineEdit* TForm1::CreateEdit(const char* name, QRect at, TColor textColour, TCo
   return edit;
 }
 
+QScrollBar* TForm1::CreateBar(const char* name, QRect at) {
+  auto* bar = new QScrollBar(Qt::Horizontal, this);
+  bar->setObjectName(QString::fromUtf8(name));
+  bar->setFocusPolicy(Qt::StrongFocus);
+  bar->setGeometry(at);
+  return bar;
+}
+
+// Created in tree order, which Qt also stacks siblings in: a later control lies above.
 void TForm1::CreateControls() {
+  CreateLabels();
+  CreatePreview();
+  CreateAdjusters();
+  Ui.BitBtn1 = CreateButton("BitBtn1", "Exit", Scaled(339, 8, 71, 58), font());
+  Ui.BitBtn1->SetGlyph(QImage(QStringLiteral(":/exit.bmp")));
+  SetPaletteColour(Ui.BitBtn1, QPalette::ButtonText, ToQColor(clBlack));
+  CreateCodeControls();
+  CreatePreviewOptions();
+}
+
+void TForm1::CreateLabels() {
   TForm1Widgets& w = Ui;
   w.Label1 = CreateLabel("Label1", "Text color :", Scaled(6, 148, 72, 16), clMaroon);
   w.Label2 = CreateLabel("Label2", "BG color :", Scaled(7, 180, 64, 16), clMaroon);
@@ -136,7 +156,11 @@ void TForm1::CreateControls() {
   w.Label5 = CreateLabel("Label5", "Blue :", Scaled(178, 180, 38, 16), clBlue);
   w.Label6 = CreateLabel("Label6", " Tressyl Studio ", Scaled(10, 213, 105, 16), clAqua);
   SetPaletteColour(w.Label6, QPalette::Window, ToQColor(clPurple));
+}
 
+// The panel with the picture and, over it, the text whose colours are being made.
+void TForm1::CreatePreview() {
+  TForm1Widgets& w = Ui;
   w.Panel1 = new TPanel(this);
   w.Panel1->setObjectName(QStringLiteral("Panel1"));
   w.Panel1->setFont(MakeFont(QStringLiteral("Arial"), ScaledFont(27), true));
@@ -159,7 +183,11 @@ void TForm1::CreateControls() {
   lbText.Left.Set(home.x());
   lbText.Top.Set(home.y());
   w.lbText->setGeometry(home);
+}
 
+// The choice of what the three channel bars adjust, and the bars.
+void TForm1::CreateAdjusters() {
+  TForm1Widgets& w = Ui;
   w.rgp1 = new TRadioGroup(QString::fromUtf8("調色選項"), rgp1, this);
   w.rgp1->setObjectName(QStringLiteral("rgp1"));
   // The caption's Chinese characters come from the Kai face behind the group's own; the
@@ -173,20 +201,14 @@ void TForm1::CreateControls() {
   for (int i = 0; i < w.rgp1->Items().size() && i < 3; ++i)
     w.rgp1->Items()[i]->setObjectName(QString::fromUtf8(kItemNames[i]));
 
-  auto createBar = [this](const char* name, QRect at) {
-    auto* bar = new QScrollBar(Qt::Horizontal, this);
-    bar->setObjectName(QString::fromUtf8(name));
-    bar->setFocusPolicy(Qt::StrongFocus);
-    bar->setGeometry(at);
-    return bar;
-  };
-  w.sbr = createBar("sbr", Scaled(234, 132, 174, 14));
-  w.sbg = createBar("sbg", Scaled(234, 156, 174, 14));
-  w.sbb = createBar("sbb", Scaled(234, 181, 174, 14));
+  w.sbr = CreateBar("sbr", Scaled(234, 132, 174, 14));
+  w.sbg = CreateBar("sbg", Scaled(234, 156, 174, 14));
+  w.sbb = CreateBar("sbb", Scaled(234, 181, 174, 14));
+}
 
-  w.BitBtn1 = CreateButton("BitBtn1", "Exit", Scaled(339, 8, 71, 58), font());
-  w.BitBtn1->SetGlyph(QImage(QStringLiteral(":/exit.bmp")));
-
+// The two colour codes, the colour dialog's button and the code typed in to set.
+void TForm1::CreateCodeControls() {
+  TForm1Widgets& w = Ui;
   w.edText = CreateEdit("edText", Scaled(82, 145, 80, 27), clBlue, clWindow);
   w.edBkground = CreateEdit("edBkground", Scaled(82, 176, 80, 27), clBlue, clWindow);
 
@@ -195,7 +217,11 @@ void TForm1::CreateControls() {
   w.bbtnSel = CreateButton("bbtnSel", "設定顏色>>", Scaled(230, 207, 104, 27), kai);
   w.edSetColor = CreateEdit("edSetColor", Scaled(336, 207, 70, 27), clFuchsia, clWhite);
   new TDelayedHint(w.edSetColor, QString::fromUtf8(kSetColorHint), kHintShowMs, kHintHideMs);
+}
 
+// What acts on the preview: stretching its picture, moving its text and putting it back.
+void TForm1::CreatePreviewOptions() {
+  TForm1Widgets& w = Ui;
   w.ckBoxStretched = new QCheckBox(QStringLiteral("Picture stretched"), this);
   w.ckBoxStretched->setObjectName(QStringLiteral("ckBoxStretched"));
   w.ckBoxStretched->setFont(SystemFont());
@@ -209,7 +235,6 @@ void TForm1::CreateControls() {
   w.BitBtn3 = CreateButton("BitBtn3", "Reset Text", Scaled(338, 99, 73, 25), narrow);
   SetPaletteColour(w.BitBtn2, QPalette::ButtonText, ToQColor(clMaroon));
   SetPaletteColour(w.BitBtn3, QPalette::ButtonText, ToQColor(clMaroon));
-  SetPaletteColour(w.BitBtn1, QPalette::ButtonText, ToQColor(clBlack));
 }
 
 void TForm1::BindControls() {

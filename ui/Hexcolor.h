@@ -70,6 +70,11 @@ class TForm1 : public QWidget, public Hexcolor::TForm1State {
  private:
   void FillSystemColors();
   void CreateControls();
+  void CreateLabels();
+  void CreatePreview();
+  void CreateAdjusters();
+  void CreateCodeControls();
+  void CreatePreviewOptions();
   void BindControls();
   void BuildFocusChain();
   QRect Scaled(int left, int top, int width, int height) const;
@@ -78,6 +83,7 @@ class TForm1 : public QWidget, public Hexcolor::TForm1State {
   QLabel* CreateLabel(const char* name, const char* caption, QRect at, TColor colour);
   TBitBtn* CreateButton(const char* name, const char* caption, QRect at, const QFont& font);
   QLineEdit* CreateEdit(const char* name, QRect at, TColor textColour, TColor base);
+  QScrollBar* CreateBar(const char* name, QRect at);
   void RunFormCreate();
 
   TPicture picture_;
