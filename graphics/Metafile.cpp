@@ -194,13 +194,16 @@ MetaPlayResult TMetafile::Render(QImage& target, const QRect& dest) const {
 
 void TMetafile::Draw(QPainter& painter, const QRect& dest, int /*depth*/) {
   if (dest.isEmpty()) return;
-  // Only the part of the destination that can show is rendered: a picture of a large natural
-  // size in a small box costs the box, not the picture.
+  // The frame is mapped onto the destination, but what the records draw beyond it is not cut
+  // at the destination's edges: the system's player leaves clipping to the caller, so a
+  // picture that draws outside its frame shows there as far as the painter's clip and device
+  // reach. Only that visible part is rendered: a picture of a large natural size in a small
+  // box costs the box, not the picture.
   QRect visible = dest;
   if (QPaintDevice* device = painter.device()) {
     const QRect deviceArea(0, 0, device->width(), device->height());
     if (painter.worldTransform().isInvertible())
-      visible &= painter.worldTransform().inverted().mapRect(deviceArea);
+      visible = painter.worldTransform().inverted().mapRect(deviceArea);
   }
   if (painter.hasClipping()) visible &= painter.clipBoundingRect().toAlignedRect();
   if (visible.isEmpty()) return;

@@ -393,6 +393,71 @@ TEST(MetafilePlay, NaturalSizeOrStretchedToTheDestination) {
   EXPECT_EQ(offset.pixel(120, 120), kWhite);
 }
 
+// The frame is mapped onto the destination and nothing else places the picture: the header's
+// bounds do not move a drawing that lies outside the frame, and what is drawn there is not cut
+// at the destination's edges, only at the box's.
+TEST(MetafilePlay, DrawingOutsideTheFrameIsNotCutAtTheDestination) {
+  struct Probe {
+    QPoint at;
+    QRgb color;
+  };
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    QRect dest;
+    std::vector<Probe> probes;
+  };
+  // One logical unit a reference pixel and the window's origin at (-100, 100): the red block
+  // lands at reference y -1000 to -250, all above the frame; the blue strip at -250 to 50
+  // reaches 50 pixels into it. The bounds say where that is, as a writer's bounds do.
+  EmfFrame above;
+  above.bounds[0] = 0, above.bounds[1] = -1000, above.bounds[2] = 1000, above.bounds[3] = 50;
+  const std::vector<Bytes> aboveRecords = {
+      EmfRecord(17, {8}),           // MM_ANISOTROPIC, extents left at one to one
+      EmfRecord(9, {1, 1}),         // window extent
+      EmfRecord(10, {-100, 100}),   // window origin
+      EmfSelect(kNullPen),
+      EmfSolidBrush(1, kRefRed),
+      EmfSelect(1),
+      EmfRect(-100, -900, 900, -150),
+      EmfSolidBrush(2, kRefBlue),
+      EmfSelect(2),
+      EmfRect(-100, -150, 400, 150),
+  };
+  // A picture whose green square reaches past the right edge of its frame, drawn at its own
+  // size in the box's upper left corner.
+  const std::vector<Bytes> rightRecords = {EmfSelect(kNullPen), EmfSolidBrush(1, kRefGreen),
+                                           EmfSelect(1), EmfRect(250, 0, 750, 250)};
+  EmfFrame half;
+  half.right = 5000, half.bottom = 5000;  // 500 x 500 reference pixels, 50 mm
+  const std::vector<Case> cases = {
+      {"drawing above the frame, the destination the box's lower half",
+       Emf(aboveRecords, above),
+       QRect(0, 67, 164, 67),
+       // Reference y -1000 to -250 is box y 0 to 50, 0 to 50 in the strip is 67 to 70.
+       {{{40, 10}, kRed},
+        {{40, 45}, kRed},
+        {{40, 55}, kBlue},
+        {{40, 68}, kBlue},
+        {{120, 68}, kWhite},
+        {{40, 80}, kWhite},
+        {{40, 120}, kWhite}}},
+      {"drawing right of the frame, at the picture's own size",
+       Emf(rightRecords, half),
+       QRect(0, 0, 95, 95),
+       // The 500-pixel frame drawn into 95 x 95: the square spans x 47 to 142, y 0 to 47.
+       {{{70, 20}, kGreen}, {{130, 20}, kGreen}, {{150, 20}, kWhite}, {{130, 70}, kWhite}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto graphic = Load(c.bytes);
+    ASSERT_TRUE(graphic);
+    const QImage image = DrawOnWhite(*graphic, c.dest);
+    for (const Probe& p : c.probes)
+      EXPECT_EQ(image.pixel(p.at), p.color) << "at " << p.at.x() << ", " << p.at.y();
+  }
+}
+
 TEST(MetafilePlay, RendersOncePerDestination) {
   auto graphic = Load(Emf(EmfQuadrantAndLine({}, QRect(QPoint(500, 500), QPoint(1000, 1000)),
                                              QLine(0, 250, 1000, 250))));
