@@ -35,26 +35,27 @@ std::uint32_t EmfMinBytes(std::uint32_t type) {
   return kind ? kind->minSize : kEmrHeaderBytes;
 }
 
-std::optional<MetaInfo> ValidateEmf(ByteReader bytes) {
-  if (!bytes.Has(0, kEmfHeaderSize) || bytes.U32(0) != kEmrHeader || bytes.U32(40) != kEmfSignature)
-    return std::nullopt;
-  MetaInfo info;
-  info.format = MetaFormat::Emf;
-  info.objects = bytes.U16(56);
+// Every record is whole and at least as large as its kind needs, the first (the header) at
+// its full size; the records end at an end-of-file record or at the end of the bytes.
+bool EmfRecordsWhole(ByteReader bytes) {
   std::uint64_t at = 0;
   bool first = true;
   for (;;) {
     if (at == bytes.Size()) break;  // no end-of-file record: the records that are there play
-    if (!bytes.Has(at, kEmrHeaderBytes)) return std::nullopt;
+    if (!bytes.Has(at, kEmrHeaderBytes)) return false;
     const std::uint32_t type = bytes.U32(at), size = bytes.U32(at + 4);
     if (size < kEmrHeaderBytes || size % 4 != 0 || !bytes.Has(at, size) || size < EmfMinBytes(type))
-      return std::nullopt;
-    if (first && size < kEmfHeaderSize) return std::nullopt;
+      return false;
+    if (first && size < kEmfHeaderSize) return false;
     first = false;
     if (type == kEmrEof) break;
     at += size;
   }
+  return true;
+}
 
+// The header's frame in reference pixels and the picture's natural size at 96 pixels per inch.
+void ReadEmfFrame(ByteReader bytes, MetaInfo& info) {
   // The frame is in hundredths of a millimetre; the reference device's pixels per millimetre
   // come from its size in pixels and in millimetres.
   const double frameLeft = bytes.I32(24), frameTop = bytes.I32(28);
@@ -78,6 +79,16 @@ std::optional<MetaInfo> ValidateEmf(ByteReader bytes) {
     height = ToPixels(info.frame.height() / info.pixelsPerMm.height() * 96 / 25.4);
   }
   info.natural = QSize(width, height);
+}
+
+std::optional<MetaInfo> ValidateEmf(ByteReader bytes) {
+  if (!bytes.Has(0, kEmfHeaderSize) || bytes.U32(0) != kEmrHeader || bytes.U32(40) != kEmfSignature)
+    return std::nullopt;
+  if (!EmfRecordsWhole(bytes)) return std::nullopt;
+  MetaInfo info;
+  info.format = MetaFormat::Emf;
+  info.objects = bytes.U16(56);
+  ReadEmfFrame(bytes, info);
   return info;
 }
 
