@@ -108,7 +108,8 @@ struct MetaFont {
 };
 
 struct MetaRegion {
-  QRectF bounds;  // logical units; only the region's bounding box is kept
+  QRectF bounds;              // logical units
+  std::vector<QRectF> rects;  // what the region covers, within its bounds
 };
 
 // An object that takes a slot in the table but draws nothing here (a palette).

@@ -292,11 +292,50 @@ void DibCreatePatternBrush(WmfRecord& r) {
   r.device.PutObjectInFreeSlot(r.device.PatternBrush(PackedDib(r.cursor, pal, nullptr)));
 }
 
-void CreateRegion(WmfRecord& r) {
-  ByteCursor& c = r.cursor;
-  c.Skip(2 + 2 + 4 + 2 + 2 + 2);  // chain, type, count, size, scan count, largest scan
+// A region object: a header, the bounding rectangle, then the scans. A scan is a band of rows,
+// its top and bottom, with a count of x coordinates, the left and right ends of each span, and
+// the count again. The header's object count is 32 bits; `countBytes` reads one of 16 bits, as
+// some writers make it. Nothing when the scans do not fit the record or do not close with their
+// count; with `exactSize` also when they do not end where the region's size says it ends.
+std::optional<MetaRegion> ReadRegion(ByteReader data, std::size_t countBytes, bool exactSize) {
+  constexpr std::int16_t kRegionType = 6;
+  ByteCursor c(data);
+  c.Skip(2);  // next in chain
+  if (c.I16() != kRegionType) return std::nullopt;
+  c.Skip(countBytes);
+  const std::uint16_t size = c.U16(), scans = c.U16();
+  c.Skip(2);  // the largest scan
   const double left = c.I16(), top = c.I16(), right = c.I16(), bottom = c.I16();
-  r.device.PutObjectInFreeSlot(MetaRegion{QRectF(QPointF(left, top), QPointF(right, bottom))});
+  if (!c.Ok()) return std::nullopt;
+  MetaRegion region{QRectF(QPointF(left, top), QPointF(right, bottom)).normalized(), {}};
+  for (std::uint16_t i = 0; i < scans; ++i) {
+    const std::uint16_t count = c.U16();
+    const double scanTop = c.I16(), scanBottom = c.I16();
+    if (count % 2 || count > c.Remaining() / 2) return std::nullopt;
+    for (std::uint16_t k = 0; k < count; k += 2) {
+      const double spanLeft = c.I16(), spanRight = c.I16();
+      // Nothing is painted outside the bounds, whatever a scan says.
+      const QRectF span =
+          QRectF(QPointF(spanLeft, scanTop), QPointF(spanRight, scanBottom)) & region.bounds;
+      if (!span.isEmpty()) region.rects.push_back(span);
+    }
+    if (c.U16() != count || !c.Ok()) return std::nullopt;
+  }
+  if (exactSize && c.Position() != size) return std::nullopt;
+  return region;
+}
+
+// A region read neither way takes its slot but draws nothing. The shorter header is taken only
+// when its scans account for every byte the region's size gives, so that a documented region is
+// never read two bytes off.
+void CreateRegion(WmfRecord& r) {
+  const ByteReader data = r.cursor.Range(r.cursor.Remaining());
+  std::optional<MetaRegion> region = ReadRegion(data, 4, false);
+  if (!region) region = ReadRegion(data, 2, true);
+  if (region)
+    r.device.PutObjectInFreeSlot(std::move(*region));
+  else
+    r.device.PutObjectInFreeSlot(MetaPlaceholder{});
 }
 
 // ---- Clipping and regions -----------------------------------------------------------------
@@ -322,11 +361,12 @@ void FillRegion(WmfRecord& r) {
   const MetaRegion* region = RegionAt(r);
   const MetaObject* brush = r.device.Object(r.cursor.U16());
   if (!region || !brush || !std::holds_alternative<MetaBrush>(*brush)) return;
-  r.device.FillRegion({region->bounds}, std::get<MetaBrush>(*brush));
+  if (!region->rects.empty()) r.device.FillRegion(region->rects, std::get<MetaBrush>(*brush));
 }
 
 void PaintRegion(WmfRecord& r) {
-  if (const MetaRegion* region = RegionAt(r)) r.device.FillRegion({region->bounds}, r.dc.brush);
+  const MetaRegion* region = RegionAt(r);
+  if (region && !region->rects.empty()) r.device.FillRegion(region->rects, r.dc.brush);
 }
 
 // ---- The record kinds ---------------------------------------------------------------------

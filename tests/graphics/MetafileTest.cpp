@@ -869,6 +869,99 @@ TEST(MetafilePlay, GradientFillsShadeBetweenTheirVertexColours) {
   }
 }
 
+// A WMF region object, its 16-bit words in file order: next in chain, type, the object count
+// (two words as documented, one as some writers make it), size in bytes, scan count, largest
+// scan, bounds, then the scans as given.
+std::vector<std::int32_t> WmfRegionWords(int countWords, QRect bounds, int scanCount,
+                                         const std::vector<std::int32_t>& scans) {
+  std::vector<std::int32_t> w = {0, 6};
+  w.insert(w.end(), std::size_t(countWords), 0);
+  const int size = int(2 * (w.size() + 7 + scans.size()));  // with the 7 words below
+  for (int v : {size, scanCount, 2, bounds.left(), bounds.top(), bounds.right(), bounds.bottom()})
+    w.push_back(v);
+  w.insert(w.end(), scans.begin(), scans.end());
+  return w;
+}
+
+// Two scans making an L: the left half of the upper half, then the whole lower half. Each is a
+// count of x coordinates, top, bottom, the left and right ends, the count again.
+const std::vector<std::int32_t> kLScans = {2, 0, 500, 0, 500, 2, 2, 500, 1000, 0, 1000, 2};
+
+Bytes WmfRegionRecord(const std::vector<std::int32_t>& words) {
+  Bytes params;
+  for (std::int32_t v : words) Put16(params, std::uint32_t(v));
+  return WmfRecord(0x06FF, {}, params);
+}
+
+// A region fills its scans and nothing else of its bounding box, and never more than the box.
+// Its header is read as documented, or with a 16-bit object count when only that reading's scans
+// account for the region's size; a region whose scans fit neither is dropped. Flood fills need
+// the pixels beneath and are not played at all.
+TEST(MetafilePlay, RegionsFillTheirScansAndFloodFillsNothing) {
+  const QRect whole(QPoint(0, 0), QPoint(1000, 1000));
+  const std::vector<std::int32_t> documented = WmfRegionWords(2, whole, 2, kLScans);
+  std::vector<std::int32_t> unclosed = documented;
+  unclosed.back() = 4;  // the second scan's closing count differs from its count
+  std::vector<std::int32_t> shortSized = WmfRegionWords(1, whole, 2, kLScans);
+  shortSized[3] += 2;  // the short header's size: two bytes beyond its scans
+  // A red brush in slot 0, the region in slot 1, and the region filled with the brush.
+  auto filled = [](const Bytes& region) {
+    return Wmf({WmfRecord(0x02FC, {0, Lo(kRefRed), Hi(kRefRed), 0}), region,
+                WmfRecord(0x0228, {1, 0})});
+  };
+  // With the red brush selected: a flood fill from the middle, bounded by black or over white.
+  auto flooded = [](const Bytes& fill) {
+    return Wmf({WmfRecord(0x02FC, {0, Lo(kRefRed), Hi(kRefRed), 0}), WmfRecord(0x012D, {0}),
+                fill});
+  };
+  struct Case {
+    const char* name;
+    Bytes file;
+    QRgb upperLeft, upperRight, lowerLeft, lowerRight;
+  };
+  const std::vector<Case> cases = {
+      {"documented header", filled(WmfRegionRecord(documented)), kRed, kWhite, kRed, kRed},
+      {"16-bit object count", filled(WmfRegionRecord(WmfRegionWords(1, whole, 2, kLScans))), kRed,
+       kWhite, kRed, kRed},
+      {"scans beyond the bounds",
+       filled(WmfRegionRecord(WmfRegionWords(2, QRect(QPoint(0, 0), QPoint(1000, 500)), 2, kLScans))),
+       kRed, kWhite, kWhite, kWhite},
+      {"painted with the selected brush",
+       Wmf({WmfRecord(0x02FC, {0, Lo(kRefRed), Hi(kRefRed), 0}), WmfRecord(0x012D, {0}),
+            WmfRegionRecord(documented), WmfRecord(0x012B, {1})}),
+       kRed, kWhite, kRed, kRed},
+      {"more scans than the record holds",
+       filled(WmfRegionRecord(WmfRegionWords(2, whole, 3, kLScans))), kWhite, kWhite, kWhite,
+       kWhite},
+      {"a scan that does not close with its count", filled(WmfRegionRecord(unclosed)), kWhite,
+       kWhite, kWhite, kWhite},
+      {"16-bit object count whose size disagrees with its scans",
+       filled(WmfRegionRecord(shortSized)), kWhite, kWhite, kWhite, kWhite},
+      {"FloodFill", flooded(WmfRecord(0x0419, {0, 0, 500, 500})), kWhite, kWhite, kWhite, kWhite},
+      {"ExtFloodFill to a border", flooded(WmfRecord(0x0548, {0, 0, 0, 500, 500})), kWhite, kWhite,
+       kWhite, kWhite},
+      {"ExtFloodFill over a colour",
+       flooded(WmfRecord(0x0548, {1, Lo(0xFFFFFF), Hi(0xFFFFFF), 500, 500})), kWhite, kWhite,
+       kWhite, kWhite},
+      {"EMF ExtFloodFill",
+       Emf({EmfSolidBrush(1, kRefRed), EmfSelect(1), EmfRecord(53, {500, 500, 0, 0})}), kWhite,
+       kWhite, kWhite, kWhite},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto graphic = Load(c.file);
+    ASSERT_TRUE(graphic);
+    const QImage image = DrawOnWhite(*graphic, QRect(QPoint(0, 0), kBox));
+    EXPECT_EQ(image.pixel(40, 30), c.upperLeft);
+    EXPECT_EQ(image.pixel(120, 30), c.upperRight);
+    EXPECT_EQ(image.pixel(40, 100), c.lowerLeft);
+    EXPECT_EQ(image.pixel(120, 100), c.lowerRight);
+    if (c.upperLeft == kWhite) {
+      EXPECT_EQ(CountColor(image, QRect(QPoint(0, 0), kBox), kRed), 0);
+    }
+  }
+}
+
 // UTF-16 text for ExtTextOutW, padded to whole 32-bit words.
 Bytes Utf16(const char16_t* text) {
   Bytes b;
