@@ -752,54 +752,53 @@ TEST(MetafilePlay, UserDashStylesScaleWithThePicture) {
 // a pattern from the bitmap in the record. A bitmap the record does not hold leaves the stroke
 // solid black, as it leaves a pattern brush.
 TEST(MetafilePlay, PensPaintWithTheirHatchOrPattern) {
+  struct Bitmap {
+    std::int32_t offBmi = 0, cbBmi = 0, offBits = 0, cbBits = 0;
+    Bytes bytes;  // after the pen's fixed part, which ends at offset 52
+  };
   struct Case {
     const char* name;
     std::int32_t brushStyle, color, hatch;
     int bkMode;  // transparent or opaque, over a blue background colour
-    std::int32_t offBmi, cbBmi, offBits, cbBits;
-    Bytes dib;
+    Bitmap bitmap;
     std::vector<QRgb> shown;   // each of these shows inside the stroke
     std::vector<QRgb> absent;  // none of these does
   };
   const Bytes dib = Dib2x2(false);
   Bytes tooWide = dib;
   tooWide[4] = 200;  // a width the 16 bytes of rows cannot hold
+  const Bitmap inRecord{52, 40, 92, 16, dib}, pastTheRecord{1000, 40, 1040, 16, dib},
+      wrappingAround{-8, 40, -4, 16, dib}, tooLarge{52, 40, 92, 16, tooWide};
+  const std::vector<QRgb> dibColours = {kRed, kGreen, kBlue, kWhite};
   const std::vector<Case> cases = {
-      {"vertical hatch, transparent", 2, kRefRed, 1, 1, 0, 0, 0, 0, {}, {kRed, kWhite}, {}},
-      {"cross hatch, opaque", 2, kRefRed, 4, 2, 0, 0, 0, 0, {}, {kRed, kBlue}, {kWhite}},
-      {"the hatch style of the background colour",
-       2, kRefRed, 10, 1, 0, 0, 0, 0, {}, {kBlue}, {kRed, kWhite}},
-      {"DIB pattern",
-       6, 0, 0, 1, 52, 40, 92, 16, dib, {kRed, kGreen, kBlue, kWhite}, {kBlack}},
-      {"DIB pattern by handle",
-       5, 0, 0, 1, 52, 40, 92, 16, dib, {kRed, kGreen, kBlue, kWhite}, {kBlack}},
-      {"bitmap pattern", 3, 0, 0, 1, 52, 40, 92, 16, dib, {kRed, kGreen, kBlue, kWhite}, {kBlack}},
-      {"pattern whose bitmap lies past the record",
-       6, 0, 0, 1, 1000, 40, 1040, 16, dib, {kBlack}, {kWhite, kRed}},
-      {"pattern whose offsets wrap around",
-       6, 0, 0, 1, -8, 40, -4, 16, dib, {kBlack}, {kWhite, kRed}},
-      {"pattern whose bitmap is larger than its bytes",
-       6, 0, 0, 1, 52, 40, 92, 16, tooWide, {kBlack}, {kWhite, kRed}},
-      {"pattern without a bitmap", 6, 0, 0, 1, 0, 0, 0, 0, {}, {kBlack}, {kWhite, kRed}},
+      {"vertical hatch, transparent", 2, kRefRed, 1, 1, {}, {kRed, kWhite}, {}},
+      {"cross hatch, opaque", 2, kRefRed, 4, 2, {}, {kRed, kBlue}, {kWhite}},
+      {"the hatch style of the background colour", 2, kRefRed, 10, 1, {}, {kBlue}, {kRed, kWhite}},
+      {"DIB pattern", 6, 0, 0, 1, inRecord, dibColours, {kBlack}},
+      {"DIB pattern by handle", 5, 0, 0, 1, inRecord, dibColours, {kBlack}},
+      {"bitmap pattern", 3, 0, 0, 1, inRecord, dibColours, {kBlack}},
+      {"bitmap past the record", 6, 0, 0, 1, pastTheRecord, {kBlack}, {kWhite, kRed}},
+      {"bitmap offsets that wrap around", 6, 0, 0, 1, wrappingAround, {kBlack}, {kWhite, kRed}},
+      {"bitmap larger than its bytes", 6, 0, 0, 1, tooLarge, {kBlack}, {kWhite, kRed}},
+      {"no bitmap", 6, 0, 0, 1, {}, {kBlack}, {kWhite, kRed}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // ExtCreatePen: handle, bitmap offsets and sizes, PS_GEOMETRIC | PS_ENDCAP_FLAT, width,
     // brush style, colour, hatch, no style entries; then the bitmap.
+    const Bitmap& b = c.bitmap;
     const Bytes pen = EmfRecord(95,
-                                {1, c.offBmi, c.cbBmi, c.offBits, c.cbBits, 0x10200, 200,
+                                {1, b.offBmi, b.cbBmi, b.offBits, b.cbBits, 0x10200, 200,
                                  c.brushStyle, c.color, c.hatch, 0},
-                                c.dib);
+                                b.bytes);
     auto graphic = Load(Emf({EmfRecord(25, {kRefBlue}), EmfRecord(18, {c.bkMode}), pen,
                              EmfSelect(1), EmfMoveTo(0, 500), EmfLineTo(1000, 500)}));
     ASSERT_TRUE(graphic);
     const QImage image = DrawOnWhite(*graphic, QRect(QPoint(0, 0), kBox));
     // The stroke covers rows 54 to 80 of the box; the picture is white beyond it.
     const QRect stroke(10, 58, 144, 18);
-    for (QRgb color : c.shown)
-      EXPECT_GT(CountColor(image, stroke, color), 0) << std::hex << color;
-    for (QRgb color : c.absent)
-      EXPECT_EQ(CountColor(image, stroke, color), 0) << std::hex << color;
+    for (QRgb color : c.shown) EXPECT_GT(CountColor(image, stroke, color), 0) << std::hex << color;
+    for (QRgb color : c.absent) EXPECT_EQ(CountColor(image, stroke, color), 0) << std::hex << color;
     EXPECT_EQ(CountColor(image, QRect(0, 0, 164, 45), kWhite), 164 * 45);
   }
 }
@@ -906,13 +905,12 @@ TEST(MetafilePlay, RegionsFillTheirScansAndFloodFillsNothing) {
   shortSized[3] += 2;  // the short header's size: two bytes beyond its scans
   // A red brush in slot 0, the region in slot 1, and the region filled with the brush.
   auto filled = [](const Bytes& region) {
-    return Wmf({WmfRecord(0x02FC, {0, Lo(kRefRed), Hi(kRefRed), 0}), region,
-                WmfRecord(0x0228, {1, 0})});
+    return Wmf(
+        {WmfRecord(0x02FC, {0, Lo(kRefRed), Hi(kRefRed), 0}), region, WmfRecord(0x0228, {1, 0})});
   };
   // With the red brush selected: a flood fill from the middle, bounded by black or over white.
   auto flooded = [](const Bytes& fill) {
-    return Wmf({WmfRecord(0x02FC, {0, Lo(kRefRed), Hi(kRefRed), 0}), WmfRecord(0x012D, {0}),
-                fill});
+    return Wmf({WmfRecord(0x02FC, {0, Lo(kRefRed), Hi(kRefRed), 0}), WmfRecord(0x012D, {0}), fill});
   };
   struct Case {
     const char* name;
@@ -924,7 +922,8 @@ TEST(MetafilePlay, RegionsFillTheirScansAndFloodFillsNothing) {
       {"16-bit object count", filled(WmfRegionRecord(WmfRegionWords(1, whole, 2, kLScans))), kRed,
        kWhite, kRed, kRed},
       {"scans beyond the bounds",
-       filled(WmfRegionRecord(WmfRegionWords(2, QRect(QPoint(0, 0), QPoint(1000, 500)), 2, kLScans))),
+       filled(
+           WmfRegionRecord(WmfRegionWords(2, QRect(QPoint(0, 0), QPoint(1000, 500)), 2, kLScans))),
        kRed, kWhite, kWhite, kWhite},
       {"painted with the selected brush",
        Wmf({WmfRecord(0x02FC, {0, Lo(kRefRed), Hi(kRefRed), 0}), WmfRecord(0x012D, {0}),
