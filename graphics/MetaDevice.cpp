@@ -58,6 +58,11 @@ QRect PixelRect(const QRectF& rect) {
   return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
+// How long one logical unit along (dx, dy) comes out through `t`.
+double UnitLength(const QTransform& t, double dx, double dy) {
+  return QLineF(t.map(QLineF(0, 0, dx, dy))).length();
+}
+
 // Cosmetic dash patterns in pixels, near the old device's own.
 QList<qreal> CosmeticDashes(std::uint32_t style) {
   switch (style) {
@@ -100,6 +105,10 @@ MetaDevice::MetaDevice(QPainter* painter, QSize imageSize, QTransform referenceT
       imageSize_(imageSize),
       referenceToImage_(referenceToImage),
       pixelsPerMm_(pixelsPerMm) {}
+
+void MetaDevice::SetTextStretch(double widthForHeight) {
+  textStretch_ = std::isfinite(widthForHeight) && widthForHeight > 0 ? widthForHeight : 1;
+}
 
 void MetaDevice::SetTableSize(std::size_t size) {
   objects_.assign(std::min(size, kMaxObjects), MetaObject{});
@@ -234,14 +243,6 @@ QTransform MetaDevice::LogicalToImage() const {
   // A degenerate mapping sends everything far off the image rather than producing NaNs.
   if (!FiniteTransform(total)) return QTransform(0, 0, 0, 0, -kCoordinateLimit, -kCoordinateLimit);
   return total;
-}
-
-double MetaDevice::LogicalScaleX() const {
-  return QLineF(LogicalToImage().map(QLineF(0, 0, 1, 0))).length();
-}
-
-double MetaDevice::LogicalScaleY() const {
-  return QLineF(LogicalToImage().map(QLineF(0, 0, 0, 1))).length();
 }
 
 QPointF MetaDevice::ToImage(QPointF logical) const {
@@ -562,7 +563,7 @@ void MetaDevice::SetPixel(QPointF point, QColor color) {
   painter_->fillRect(pixel, color);
 }
 
-QFont MetaDevice::ImageFont(double* pixelHeight) const {
+QFont MetaDevice::LayoutFont(const QTransform& logicalToLayout, double* pixelHeight) const {
   const MetaFont& f = dc_.font;
   QFont font(f.face.isEmpty() ? QStringLiteral("Arial") : f.face);
   switch (f.pitchAndFamily & 0xF0) {
@@ -578,8 +579,10 @@ QFont MetaDevice::ImageFont(double* pixelHeight) const {
     default:
       break;
   }
-  double pixels = f.height == 0 ? 12 * std::sqrt(std::abs(referenceToImage_.determinant()))
-                                : std::abs(double(f.height)) * LogicalScaleY();
+  // The default font is 12 reference pixels high.
+  double pixels = f.height == 0
+                      ? 12 * std::sqrt(std::abs(referenceToImage_.determinant()) / textStretch_)
+                      : std::abs(double(f.height)) * UnitLength(logicalToLayout, 0, 1);
   if (!std::isfinite(pixels)) pixels = kMaxFontPixels;
   pixels = std::clamp(pixels, 1.0, double(kMaxFontPixels));
   font.setPixelSize(std::max(1, int(std::lround(pixels))));
@@ -645,10 +648,13 @@ void MetaDevice::Text(QPointF reference, const QString& text, const std::vector<
                       std::uint32_t options, std::optional<QRectF> rect) {
   const bool updateCp = dc_.textAlign & gdi::kTaUpdateCp;
   const QPointF origin = updateCp ? dc_.current : reference;
+  // The glyphs are laid out on the image with the picture's stretch taken out, and then
+  // stretched with it.
+  const QTransform layout = LogicalToImage() * QTransform::fromScale(1 / textStretch_, 1);
   double pixelHeight = 0;
-  const QFont font = ImageFont(&pixelHeight);
+  const QFont font = LayoutFont(layout, &pixelHeight);
   const QFontMetricsF metrics(font);
-  const double scaleX = LogicalScaleX();
+  const double scaleX = UnitLength(layout, 1, 0);
   const bool spaced = !dx.empty() && dx.size() >= std::size_t(text.size());
   const std::vector<double>* advances = spaced ? &dx : nullptr;
   const double total = TextAdvance(text, advances, scaleX, metrics);
@@ -661,15 +667,16 @@ void MetaDevice::Text(QPointF reference, const QString& text, const std::vector<
 
   const QRectF box(start.x(), start.y() - metrics.ascent(), total,
                    metrics.ascent() + metrics.descent());
-  if (!painter_) return Measure(QTransform().translate(at.x(), at.y()).rotate(angle).mapRect(box));
+  const QTransform glyphsToImage =
+      QTransform().translate(at.x(), at.y()).scale(textStretch_, 1).rotate(angle);
+  if (!painter_) return Measure(glyphsToImage.mapRect(box));
   ApplyClip();
   if (rect && (options & gdi::kEtoOpaque))
     painter_->fillPath(ToImage(RectPath(*rect)), dc_.bkColor);
   painter_->save();
   if (rect && (options & gdi::kEtoClipped))
     painter_->setClipRect(PixelRect(LogicalToImage().mapRect(*rect)), Qt::IntersectClip);
-  painter_->translate(at);
-  painter_->rotate(angle);
+  painter_->setTransform(glyphsToImage, true);
   if (dc_.bkMode == gdi::kOpaque && total > 0) painter_->fillRect(box, dc_.bkColor);
   painter_->setFont(font);
   painter_->setPen(dc_.textColor);

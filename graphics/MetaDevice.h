@@ -154,6 +154,12 @@ class MetaDevice {
 
   MetaDc& Dc() { return dc_; }
 
+  // How many times wider for its height than its own proportions the picture is drawn. An
+  // enhanced metafile is mapped onto its destination as a whole, its glyphs stretched with the
+  // rest of it; the old format's text keeps the default, 1: its height follows the vertical
+  // mapping and its width the font.
+  void SetTextStretch(double widthForHeight);
+
   // The object table. Indices outside it are ignored; a WMF puts new objects in the first
   // free slot and grows its table up to a cap.
   void SetTableSize(std::size_t size);
@@ -239,17 +245,17 @@ class MetaDevice {
   void CombineClip(const QRegion& region, int mode);
   QPen ImagePen() const;
   double PenWidthInImage() const;
-  QFont ImageFont(double* pixelHeight) const;
+  // The font for text laid out through `logicalToLayout`.
+  QFont LayoutFont(const QTransform& logicalToLayout, double* pixelHeight) const;
   QColor RopColor(QColor color) const;
   bool RopIsNop() const { return dc_.rop2 == gdi::kR2Nop; }
   void Measure(const QRectF& rect);
-  double LogicalScaleX() const;
-  double LogicalScaleY() const;
 
   QPainter* painter_;
   QSize imageSize_;
   QTransform referenceToImage_;
   QSizeF pixelsPerMm_;
+  double textStretch_ = 1;
   MetaDc dc_;
   std::vector<MetaDc> saved_;
   std::vector<MetaObject> objects_;

@@ -969,20 +969,36 @@ Bytes Utf16(const char16_t* text) {
   return b;
 }
 
-TEST(MetafilePlay, TextIsDrawnInTheTextColourAtItsReference) {
-  Bytes font;  // LOGFONTW after the handle: height -300, bold, face "Arial"
-  for (std::int32_t v : {-300, 0, 0, 0, 700}) Put32(font, std::uint32_t(v));
+// EXTCREATEFONTINDIRECTW into `handle`: a LOGFONTW of the given height, escapement (tenths of
+// a degree) and weight, face "Arial".
+Bytes EmfFont(std::int32_t handle, std::int32_t height, std::int32_t escapement,
+              std::int32_t weight) {
+  Bytes font;
+  for (std::int32_t v : {height, 0, escapement, escapement, weight}) Put32(font, std::uint32_t(v));
   PutBytes(font, Bytes{0, 0, 0, 0, 0, 0, 0, 0});
   Bytes face = Utf16(u"Arial");
   face.resize(64, 0);
   PutBytes(font, face);
-  const Bytes text = Utf16(u"HH");
-  // ExtTextOutW: bounds, graphics mode, scales, reference, count, string offset, options,
-  // rectangle, dx offset, then the string.
-  const Bytes textOut =
-      EmfRecord(84, {0, 0, 0, 0, 1, 0, 0, 100, 100, 2, 76, 0, 0, 0, -1, -1, 0}, text);
-  auto emf = Load(Emf({EmfRecord(82, {1}, font), EmfSelect(1), EmfRecord(24, {kRefRed}),
-                       EmfRecord(18, {1}), textOut}));
+  return EmfRecord(82, {handle}, font);
+}
+
+// ExtTextOutW of `text` at `at`, with the spacing array `dx` when it is not empty.
+Bytes EmfTextOutW(QPoint at, const std::u16string& text, const std::vector<std::int32_t>& dx = {}) {
+  Bytes tail = Utf16(text.c_str());
+  const std::int32_t offDx = dx.empty() ? 0 : std::int32_t(76 + tail.size());
+  for (std::int32_t d : dx) Put32(tail, std::uint32_t(d));
+  // Bounds, graphics mode, scales, reference, count, string offset, options, rectangle, dx
+  // offset, then the string and the spacing.
+  return EmfRecord(84,
+                   {0, 0, 0, 0, 1, 0, 0, at.x(), at.y(), std::int32_t(text.size()), 76, 0, 0, 0,
+                    -1, -1, offDx},
+                   tail);
+}
+
+TEST(MetafilePlay, TextIsDrawnInTheTextColourAtItsReference) {
+  const Bytes font = EmfFont(1, -300, 0, 700);  // bold
+  auto emf = Load(Emf({font, EmfSelect(1), EmfRecord(24, {kRefRed}), EmfRecord(18, {1}),
+                       EmfTextOutW(QPoint(100, 100), u"HH")}));
   // SmallTextOut: reference, count, options, graphics mode, scales, then the string; 8-bit
   // characters with no rectangle, or 16-bit ones after a rectangle.
   constexpr std::int32_t kOne = 0x3F800000;  // 1.0f
@@ -993,11 +1009,11 @@ TEST(MetafilePlay, TextIsDrawnInTheTextColourAtItsReference) {
     Bytes tail;
     for (std::int32_t f : fields) Put32(tail, std::uint32_t(f));
     PutBytes(tail, string);
-    return Load(Emf({EmfRecord(82, {1}, font), EmfSelect(1), EmfRecord(24, {kRefRed}),
-                     EmfRecord(18, {1}), EmfRecord(108, {}, tail)}));
+    return Load(Emf({font, EmfSelect(1), EmfRecord(24, {kRefRed}), EmfRecord(18, {1}),
+                     EmfRecord(108, {}, tail)}));
   };
   auto smallNarrow = small(0x300, {}, Bytes{'H', 'H', 0, 0});
-  auto smallWide = small(0, {0, 0, -1, -1}, text);
+  auto smallWide = small(0, {0, 0, -1, -1}, Utf16(u"HH"));
   // WMF: CreateFontIndirect (height -300, bold, "Arial"), TextOut "HH" at (100, 100).
   auto wmf = Load(
       Wmf({WmfRecord(0x02FB, {-300, 0, 0, 0, 700, 0, 0, 0, 0}, Bytes{'A', 'r', 'i', 'a', 'l', 0}),
@@ -1015,6 +1031,85 @@ TEST(MetafilePlay, TextIsDrawnInTheTextColourAtItsReference) {
     EXPECT_GT(CountColor(image, QRect(14, 11, 60, 50), kRed), 50);
     EXPECT_EQ(CountColor(image, QRect(0, 0, 12, 134), kRed), 0);
     EXPECT_EQ(CountColor(image, QRect(0, 70, 164, 64), kRed), 0);
+  }
+}
+
+// Where a text's red ink lies, and the pieces it falls into along its baseline: where each
+// starts, in image pixels along that axis. An anti-aliased edge counts when it is more red
+// than white.
+struct TextInk {
+  QRect bounds;
+  std::vector<int> pieceStarts;
+};
+
+TextInk RedInk(const QImage& image, Qt::Orientation baseline) {
+  TextInk ink;
+  const bool horizontal = baseline == Qt::Horizontal;
+  std::vector<bool> inked(std::size_t(horizontal ? image.width() : image.height()), false);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = image.pixel(x, y);
+      if (qRed(p) < 160 || qGreen(p) >= 128) continue;
+      ink.bounds |= QRect(x, y, 1, 1);
+      inked[std::size_t(horizontal ? x : y)] = true;
+    }
+  for (std::size_t i = 0; i < inked.size(); ++i)
+    if (inked[i] && (i == 0 || !inked[i - 1])) ink.pieceStarts.push_back(int(i));
+  return ink;
+}
+
+// The same picture drawn 200 x 200 and then 100 x 200, half as wide for its height. An EMF is
+// mapped onto its destination as a whole, its text included: the glyphs get narrower with
+// everything else, along the baseline or across it, and stay apart where the spacing array
+// puts them. A WMF's text takes its height from the vertical mapping and its width from the
+// font.
+TEST(MetafilePlay, TextInADestinationOfOtherProportions) {
+  auto emfText = [](std::int32_t escapement, QPoint at, const std::vector<std::int32_t>& dx) {
+    return Emf({EmfFont(1, -150, escapement, 400), EmfSelect(1), EmfRecord(24, {kRefRed}),
+                EmfRecord(18, {1}), EmfTextOutW(at, u"HHH", dx)});
+  };
+  const Bytes wmfText =
+      Wmf({WmfRecord(0x02FB, {-150, 0, 0, 0, 400, 0, 0, 0, 0}, Bytes{'A', 'r', 'i', 'a', 'l', 0}),
+           WmfRecord(0x012D, {0}), WmfRecord(0x0209, {Lo(kRefRed), Hi(kRefRed)}),
+           WmfRecord(0x0102, {1}),
+           WmfRecord(0x0521, {3, 'H' | ('H' << 8), 'H', 300, 50})});  // TextOut "HHH"
+  struct Case {
+    const char* name;
+    Bytes file;
+    Qt::Orientation baseline;
+    double alongScale, acrossScale;  // the narrow drawing's extents against the square one's
+    int pitch;  // pixels from one letter to the next in the square drawing; 0: the font's
+  };
+  const Case cases[] = {
+      {"EMF ExtTextOutW with a spacing array", emfText(0, {100, 300}, {150, 150, 150}),
+       Qt::Horizontal, 0.5, 1, 30},
+      {"EMF ExtTextOutW at the font's own advances", emfText(0, {100, 300}, {}), Qt::Horizontal,
+       0.5, 1, 0},
+      {"EMF ExtTextOutW turned a quarter, spaced", emfText(900, {300, 900}, {150, 150, 150}),
+       Qt::Vertical, 1, 0.5, 30},
+      {"WMF TextOut", wmfText, Qt::Horizontal, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto graphic = Load(c.file);
+    ASSERT_TRUE(graphic);
+    const QSize box(200, 200);
+    const TextInk square = RedInk(DrawOnWhite(*graphic, QRect(0, 0, 200, 200), box), c.baseline);
+    const TextInk narrow = RedInk(DrawOnWhite(*graphic, QRect(0, 0, 100, 200), box), c.baseline);
+    const bool horizontal = c.baseline == Qt::Horizontal;
+    auto along = [&](const QRect& r) { return horizontal ? r.width() : r.height(); };
+    auto across = [&](const QRect& r) { return horizontal ? r.height() : r.width(); };
+    // Letters about 22 pixels high in both drawings, three apart from each other in each.
+    EXPECT_NEAR(horizontal ? square.bounds.height() : square.bounds.width(), 22, 4);
+    ASSERT_EQ(square.pieceStarts.size(), 3u);
+    EXPECT_EQ(narrow.pieceStarts.size(), 3u) << "letters run into each other";
+    EXPECT_NEAR(along(narrow.bounds), c.alongScale * along(square.bounds), 2);
+    EXPECT_NEAR(across(narrow.bounds), c.acrossScale * across(square.bounds), 2);
+    if (c.pitch == 0) continue;
+    for (std::size_t i = 1; i < 3; ++i)
+      EXPECT_NEAR(square.pieceStarts[i] - square.pieceStarts[i - 1], c.pitch, 1);
+    for (std::size_t i = 1; i < narrow.pieceStarts.size(); ++i)
+      EXPECT_NEAR(narrow.pieceStarts[i] - narrow.pieceStarts[i - 1], c.pitch * c.alongScale, 1);
   }
 }
 
