@@ -16,6 +16,10 @@ constexpr double kCoordinateLimit = 1 << 22;
 constexpr std::size_t kMaxObjects = 65536;
 constexpr std::size_t kMaxSavedStates = 4096;
 constexpr int kMaxFontPixels = 1024;
+// Text is stretched at most this many times wider or narrower than its font: Qt's glyph cache
+// crashes on glyphs a pixel high and thousands wide, which a picture of extreme proportions in
+// a box of ordinary ones would ask for.
+constexpr double kMaxTextStretch = 64;
 constexpr std::uint64_t kMaxPatternBytes = 64ull << 20;
 
 double Clamp(double value) {
@@ -107,7 +111,9 @@ MetaDevice::MetaDevice(QPainter* painter, QSize imageSize, QTransform referenceT
       pixelsPerMm_(pixelsPerMm) {}
 
 void MetaDevice::SetTextStretch(double widthForHeight) {
-  textStretch_ = std::isfinite(widthForHeight) && widthForHeight > 0 ? widthForHeight : 1;
+  textStretch_ = std::isfinite(widthForHeight) && widthForHeight > 0
+                     ? std::clamp(widthForHeight, 1 / kMaxTextStretch, kMaxTextStretch)
+                     : 1;
 }
 
 void MetaDevice::SetTableSize(std::size_t size) {

@@ -989,10 +989,10 @@ Bytes EmfTextOutW(QPoint at, const std::u16string& text, const std::vector<std::
   for (std::int32_t d : dx) Put32(tail, std::uint32_t(d));
   // Bounds, graphics mode, scales, reference, count, string offset, options, rectangle, dx
   // offset, then the string and the spacing.
-  return EmfRecord(84,
-                   {0, 0, 0, 0, 1, 0, 0, at.x(), at.y(), std::int32_t(text.size()), 76, 0, 0, 0,
-                    -1, -1, offDx},
-                   tail);
+  return EmfRecord(
+      84,
+      {0, 0, 0, 0, 1, 0, 0, at.x(), at.y(), std::int32_t(text.size()), 76, 0, 0, 0, -1, -1, offDx},
+      tail);
 }
 
 TEST(MetafilePlay, TextIsDrawnInTheTextColourAtItsReference) {
@@ -1188,6 +1188,39 @@ TEST(MetafileBounds, HugeCoordinatesAndPenWidthsArePlayedThrough) {
   image.fill(Qt::transparent);
   static_cast<TMetafile&>(*emf).Render(image, QRect(QPoint(0, 0), kBox));
   EXPECT_EQ(image.pixel(80, 60), qRgb(255, 0, 0));
+}
+
+TEST(MetafileBounds, TextInDestinationsOfExtremeProportions) {
+  // Text a pixel high stretched some 3000 times wider: a picture 1 mm wide and 2.6 m high in an
+  // ordinary box, or an ordinary picture in a box 3000 times wider than high. Curved letters are
+  // the ones Qt's glyph cache fails on when they are stretched that far.
+  auto text = [](const EmfFrame& frame, QPoint at) {
+    return Load(Emf({EmfFont(1, -150, 0, 400), EmfSelect(1), EmfRecord(24, {kRefRed}),
+                     EmfRecord(18, {1}), EmfTextOutW(at, u"Hello")},
+                    frame));
+  };
+  EmfFrame tall;
+  tall.right = 100;
+  tall.bottom = 259400;
+  const struct {
+    const char* name;
+    std::unique_ptr<TGraphic> graphic;
+    QSize box;
+  } cases[] = {
+      {"a tall picture in the box", text(tall, {0, 10000}), kBox},
+      {"a box far wider than high", text({}, {100, 300}), QSize(3000, 1)},
+      {"a box far higher than wide", text({}, {100, 300}), QSize(1, 3000)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.graphic);
+    QImage image(c.box, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const MetaPlayResult result =
+        static_cast<TMetafile&>(*c.graphic).Render(image, QRect(QPoint(0, 0), c.box));
+    EXPECT_FALSE(result.capped);
+    EXPECT_FALSE(result.timedOut);
+  }
 }
 
 // ---- public suites ------------------------------------------------------------------------
