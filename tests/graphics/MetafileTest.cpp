@@ -413,9 +413,9 @@ TEST(MetafilePlay, DrawingOutsideTheFrameIsNotCutAtTheDestination) {
   EmfFrame above;
   above.bounds[0] = 0, above.bounds[1] = -1000, above.bounds[2] = 1000, above.bounds[3] = 50;
   const std::vector<Bytes> aboveRecords = {
-      EmfRecord(17, {8}),           // MM_ANISOTROPIC, extents left at one to one
-      EmfRecord(9, {1, 1}),         // window extent
-      EmfRecord(10, {-100, 100}),   // window origin
+      EmfRecord(17, {8}),          // MM_ANISOTROPIC, extents left at one to one
+      EmfRecord(9, {1, 1}),        // window extent
+      EmfRecord(10, {-100, 100}),  // window origin
       EmfSelect(kNullPen),
       EmfSolidBrush(1, kRefRed),
       EmfSelect(1),
