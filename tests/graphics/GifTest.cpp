@@ -137,6 +137,17 @@ Bytes SmallGif() {
   return MakeGif(plan);
 }
 
+// A 64 x 64 frame of pseudo-random indices into the four colours, from `seed`: data that
+// compresses poorly, so a cut lands inside the image's blocks.
+FramePlan NoisyFrame(bool interlaced, unsigned seed) {
+  FramePlan frame{.width = 64, .height = 64, .interlaced = interlaced};
+  for (int i = 0; i < 64 * 64; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    frame.indices.push_back(int(seed >> 16) % 4);
+  }
+  return frame;
+}
+
 TEST(GifTest, LoadFailuresGiveTheirMessages) {
   const Bytes small = SmallGif();
   ASSERT_EQ(small[25], 0x21);  // the layout the cuts below rely on
@@ -275,13 +286,7 @@ TEST(GifTest, DataCutInsideAnImageShowsWhatWasDecoded) {
     GifPlan plan;
     plan.width = screenWidth;
     plan.height = 64;
-    FramePlan frame{.width = 64, .height = 64, .interlaced = interlaced};
-    unsigned seed = 1;
-    for (int i = 0; i < 64 * 64; ++i) {
-      seed = seed * 1103515245u + 12345u;
-      frame.indices.push_back(int(seed >> 16) % 4);
-    }
-    plan.frames = {frame};
+    plan.frames = {NoisyFrame(interlaced, 1)};
     const Bytes whole = MakeGif(plan);
     auto full = Load(whole);
     auto cut = Load(Cut(whole, whole.size() / 2));
@@ -308,13 +313,7 @@ TEST(GifTest, DataCutInsideAnImageBlockShowsTheRowsDecodedFromIt) {
     GifPlan plan;
     plan.width = 64;
     plan.height = 64;
-    FramePlan frame{.width = 64, .height = 64, .interlaced = interlaced};
-    unsigned seed = 7;
-    for (int i = 0; i < 64 * 64; ++i) {
-      seed = seed * 1103515245u + 12345u;
-      frame.indices.push_back(int(seed >> 16) % 4);
-    }
-    plan.frames = {frame};
+    plan.frames = {NoisyFrame(interlaced, 7)};
     const Bytes whole = MakeGif(plan);
     // Header 0-5, screen descriptor 6-12, colour table 13-24, image descriptor 25-34, the code
     // size at 35, then the first data block's length and its bytes.
