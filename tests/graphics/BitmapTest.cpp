@@ -21,36 +21,12 @@ constexpr QRgb kRed = 0xFFFF0000;
 constexpr QRgb kGreen = 0xFF00FF00;
 constexpr QRgb kBlue = 0xFF0000FF;
 
-struct InfoHeader {
-  std::int32_t width = 2;
-  std::int32_t height = 2;
-  std::uint16_t planes = 1;
-  std::uint16_t bitCount = 24;
-  std::uint32_t compression = 0;
-  std::uint32_t colorsUsed = 0;
-};
-
 // A Windows bitmap with a 40-byte info header; `extra` (colour masks or palette) lies between
 // the header and the pixel data.
-Bytes MakeBitmap(const InfoHeader& info, const Bytes& extra, const Bytes& pixels) {
-  Bytes b{'B', 'M'};                                           // signature
-  Put32(b, std::uint32_t(54 + extra.size() + pixels.size()));  // file size
-  Put32(b, 0);                                                 // reserved
-  Put32(b, std::uint32_t(54 + extra.size()));                  // offset of the pixels
-  Put32(b, 40);                                                // info header size
-  Put32(b, std::uint32_t(info.width));                         // width
-  Put32(b, std::uint32_t(info.height));                        // height, < 0: top-down
-  Put16(b, info.planes);                                       // planes
-  Put16(b, info.bitCount);                                     // bits per pixel
-  Put32(b, info.compression);                                  // compression
-  Put32(b, std::uint32_t(pixels.size()));                      // size of the pixel data
-  Put32(b, 2835);                                              // pixels per metre, x
-  Put32(b, 2835);                                              // pixels per metre, y
-  Put32(b, info.colorsUsed);                                   // colours used
-  Put32(b, 0);                                                 // important colours
-  PutBytes(b, extra);
-  PutBytes(b, pixels);
-  return b;
+Bytes MakeBitmap(InfoHeader info, const Bytes& extra, const Bytes& pixels) {
+  info.imageBytes = std::uint32_t(pixels.size());
+  info.pixelsPerMetre = 2835;
+  return BitmapFile(info, extra, pixels);
 }
 
 Bytes Masks(std::initializer_list<std::uint32_t> masks) {

@@ -54,17 +54,11 @@ Bytes MakeIcon(const std::vector<Entry>& entries) {
 Bytes MakeDib(int width, int height, int bitCount, const Bytes& palette, const Bytes& colours,
               const Bytes& mask) {
   Bytes b;
-  Put32(b, 40);                                           // header size
-  Put32(b, std::uint32_t(width));                         // width
-  Put32(b, std::uint32_t(height * 2));                    // height of colours and mask
-  Put16(b, 1);                                            // planes
-  Put16(b, std::uint16_t(bitCount));                      // bits per pixel
-  Put32(b, 0);                                            // compression: none
-  Put32(b, std::uint32_t(colours.size() + mask.size()));  // image bytes
-  Put32(b, 0);                                            // pixels per metre, x
-  Put32(b, 0);                                            // pixels per metre, y
-  Put32(b, std::uint32_t(palette.size() / 4));            // colours used
-  Put32(b, 0);                                            // important colours
+  PutInfoHeader(b, {.width = width,
+                    .height = height * 2,
+                    .bitCount = std::uint16_t(bitCount),
+                    .colorsUsed = std::uint32_t(palette.size() / 4),
+                    .imageBytes = std::uint32_t(colours.size() + mask.size())});
   PutBytes(b, palette);
   PutBytes(b, colours);
   PutBytes(b, mask);

@@ -564,17 +564,7 @@ TEST(MetafilePlay, ObjectTableIndicesOutsideItAreIgnored) {
 // A 2 x 2 24-bit DIB, red and green over blue and white, rows bottom-up unless `topDown`.
 Bytes Dib2x2(bool topDown) {
   Bytes b;
-  Put32(b, 40);                        // header size
-  Put32(b, 2);                         // width
-  Put32(b, topDown ? 0xFFFFFFFE : 2);  // height, negative for top-down rows
-  Put16(b, 1);                         // planes
-  Put16(b, 24);                        // bits per pixel
-  Put32(b, 0);                         // BI_RGB
-  Put32(b, 16);                        // image size
-  Put32(b, 0);                         // pixels per metre
-  Put32(b, 0);
-  Put32(b, 0);                                            // colours used
-  Put32(b, 0);                                            // colours important
+  PutInfoHeader(b, {.width = 2, .height = topDown ? -2 : 2, .imageBytes = 16});
   const Bytes top = {0, 0, 255, 0, 255, 0, 0, 0};         // red, green (BGR), padding
   const Bytes bottom = {255, 0, 0, 255, 255, 255, 0, 0};  // blue, white
   PutBytes(b, topDown ? top : bottom);
@@ -619,10 +609,7 @@ TEST(MetafilePlay, AlphaBlendMixesWithWhatLiesBeneath) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bytes dib;
-    for (std::uint32_t v : {40u, 1u, 1u}) Put32(dib, v);  // header size, width, height
-    Put16(dib, 1);                                        // planes
-    Put16(dib, 32);                                       // bits per pixel
-    for (int i = 0; i < 6; ++i) Put32(dib, 0);            // BI_RGB, sizes, resolution, colours
+    PutInfoHeader(dib, {.width = 1, .height = 1, .bitCount = 32});
     PutBytes(dib, c.pixel);
     // AlphaBlend: bounds, destination, blend function, source origin, source transform,
     // background, usage, bitmap offsets and sizes, source size.
@@ -674,11 +661,8 @@ TEST(MetafilePlay, DibBitFieldChannelsScaleAsInABitmapFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bytes dib;
-    for (std::uint32_t v : {40u, 1u, 1u}) Put32(dib, v);  // header size, width, height
-    Put16(dib, 1);                                        // planes
-    Put16(dib, 16);                                       // bits per pixel
-    Put32(dib, 3);                                        // BI_BITFIELDS
-    for (int i = 0; i < 5; ++i) Put32(dib, 0);            // sizes, resolution, colours
+    PutInfoHeader(dib,
+                  {.width = 1, .height = 1, .bitCount = 16, .compression = 3});  // BI_BITFIELDS
     for (std::uint32_t mask : c.masks) Put32(dib, mask);
     Put16(dib, c.pixel);
     Put16(dib, 0);  // the row's padding

@@ -26,8 +26,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::Put16;
 using test_support::Put32;
+using test_support::PutInfoHeader;
 
 // A bitmap of width x height at 24 bits, its rows of blue-green-red bytes all `pixel`, or only
 // its headers when `withPixels` is false.
@@ -39,12 +39,7 @@ Bytes MakeBitmap(std::int32_t width, std::int32_t height, std::uint8_t pixel = 0
   Put32(b, 54 + pixels);
   Put32(b, 0);
   Put32(b, 54);
-  Put32(b, 40);
-  Put32(b, std::uint32_t(width));
-  Put32(b, std::uint32_t(height));
-  Put16(b, 1);
-  Put16(b, 24);
-  for (int field = 0; field < 6; ++field) Put32(b, 0);
+  PutInfoHeader(b, {.width = width, .height = height});
   if (withPixels) b.insert(b.end(), pixels, pixel);
   return b;
 }

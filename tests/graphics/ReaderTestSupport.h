@@ -37,6 +37,45 @@ inline void PutBytes(Bytes& out, const Bytes& more) {
   out.insert(out.end(), more.begin(), more.end());
 }
 
+// The 40-byte info header of a bitmap file, an icon image or a metafile record's bitmap.
+struct InfoHeader {
+  std::int32_t width = 2;
+  std::int32_t height = 2;  // < 0: rows top-down; an icon image's counts its mask's rows too
+  std::uint16_t planes = 1;
+  std::uint16_t bitCount = 24;
+  std::uint32_t compression = 0;
+  std::uint32_t colorsUsed = 0;
+  std::uint32_t imageBytes = 0;
+  std::uint32_t pixelsPerMetre = 0;  // across and down alike
+};
+
+inline void PutInfoHeader(Bytes& out, const InfoHeader& info) {
+  Put32(out, 40);  // header size
+  Put32(out, std::uint32_t(info.width));
+  Put32(out, std::uint32_t(info.height));
+  Put16(out, info.planes);
+  Put16(out, info.bitCount);
+  Put32(out, info.compression);
+  Put32(out, info.imageBytes);
+  Put32(out, info.pixelsPerMetre);
+  Put32(out, info.pixelsPerMetre);
+  Put32(out, info.colorsUsed);
+  Put32(out, 0);  // important colours
+}
+
+// A bitmap file: the file header, `info`, then `extra` (colour masks or palette) and the pixels.
+// The file header gives the size of all of it.
+inline Bytes BitmapFile(const InfoHeader& info, const Bytes& extra, const Bytes& pixels) {
+  Bytes b{'B', 'M'};
+  Put32(b, std::uint32_t(54 + extra.size() + pixels.size()));  // file size
+  Put32(b, 0);                                                 // reserved
+  Put32(b, std::uint32_t(54 + extra.size()));                  // offset of the pixels
+  PutInfoHeader(b, info);
+  PutBytes(b, extra);
+  PutBytes(b, pixels);
+  return b;
+}
+
 // Palette entries as stored: blue, green, red, reserved.
 inline Bytes Palette(std::initializer_list<QRgb> colours) {
   Bytes b;

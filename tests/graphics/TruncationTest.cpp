@@ -169,24 +169,14 @@ Bytes MakeGif(int width, int height, const std::vector<GifFrame>& frames) {
 // A bitmap with a 40-byte info header, the palette and the pixel data.
 Bytes MakeBitmap(int width, int height, int bitCount, int compression, const Bytes& palette,
                  const Bytes& pixels) {
-  Bytes b{'B', 'M'};
-  Put32(b, std::uint32_t(54 + palette.size() + pixels.size()));  // file size
-  Put32(b, 0);                                                   // reserved
-  Put32(b, std::uint32_t(54 + palette.size()));                  // offset of the pixels
-  Put32(b, 40);                                                  // info header size
-  Put32(b, std::uint32_t(width));
-  Put32(b, std::uint32_t(height));
-  Put16(b, 1);  // planes
-  Put16(b, std::uint16_t(bitCount));
-  Put32(b, std::uint32_t(compression));
-  Put32(b, std::uint32_t(pixels.size()));
-  Put32(b, 2835);  // pixels per metre, x and y
-  Put32(b, 2835);
-  Put32(b, std::uint32_t(palette.size() / 4));  // colours used
-  Put32(b, 0);                                  // important colours
-  PutBytes(b, palette);
-  PutBytes(b, pixels);
-  return b;
+  return BitmapFile({.width = width,
+                     .height = height,
+                     .bitCount = std::uint16_t(bitCount),
+                     .compression = std::uint32_t(compression),
+                     .colorsUsed = std::uint32_t(palette.size() / 4),
+                     .imageBytes = std::uint32_t(pixels.size()),
+                     .pixelsPerMetre = 2835},
+                    palette, pixels);
 }
 
 Bytes GreyPalette(int entries) {
@@ -223,17 +213,11 @@ Bytes IconDib(int side, int bitCount) {
   const int colourStride = (side * bitCount + 31) / 32 * 4;
   const int maskStride = (side + 31) / 32 * 4;
   Bytes b;
-  Put32(b, 40);
-  Put32(b, std::uint32_t(side));
-  Put32(b, std::uint32_t(side * 2));
-  Put16(b, 1);
-  Put16(b, std::uint16_t(bitCount));
-  Put32(b, 0);
-  Put32(b, std::uint32_t((colourStride + maskStride) * side));
-  Put32(b, 0);
-  Put32(b, 0);
-  Put32(b, std::uint32_t(paletteEntries));
-  Put32(b, 0);
+  PutInfoHeader(b, {.width = side,
+                    .height = side * 2,
+                    .bitCount = std::uint16_t(bitCount),
+                    .colorsUsed = std::uint32_t(paletteEntries),
+                    .imageBytes = std::uint32_t((colourStride + maskStride) * side)});
   PutBytes(b, GreyPalette(paletteEntries));
   for (int i = 0; i < colourStride * side; ++i) b.push_back(std::uint8_t(i * 37 % 251));
   for (int y = 0; y < side; ++y)
