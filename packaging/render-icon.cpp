@@ -19,10 +19,9 @@ namespace {
 // middle of a transparent square of that size where the factor does not fill it.
 QImage Enlarged(const QImage& drawing, int size) {
   const int factor = size / drawing.width();
-  const QImage enlarged =
-      drawing.convertToFormat(QImage::Format_RGB32)
-          .scaled(drawing.width() * factor, drawing.height() * factor, Qt::IgnoreAspectRatio,
-                  Qt::FastTransformation);
+  const QImage enlarged = drawing.convertToFormat(QImage::Format_RGB32)
+                              .scaled(drawing.width() * factor, drawing.height() * factor,
+                                      Qt::IgnoreAspectRatio, Qt::FastTransformation);
   if (enlarged.width() == size) return enlarged;
   QImage icon(size, size, QImage::Format_ARGB32);
   icon.fill(Qt::transparent);

@@ -56,6 +56,6 @@ class TImage : public QWidget {
   std::function<QColor()> backgroundColour_;
   QTimer timer_;
   PictureAnimation* animation_ = nullptr;  // the animation the timer steps, owned by the picture
-  bool reported_ = false;            // a draw error of the current picture has been shown
-  int depth_ = 0;                    // 0: the screen's depth
+  bool reported_ = false;                  // a draw error of the current picture has been shown
+  int depth_ = 0;                          // 0: the screen's depth
 };
