@@ -10,7 +10,7 @@ CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 # `make test` switches them on, and a build folder keeps what it has.
 TESTING = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF)
 
-.PHONY: run test build bench fuzz fuzz-engine clean package
+.PHONY: run test build bench fuzz fuzz-engine clean package format-check
 
 build:
 	@$(DEPS) run
@@ -52,6 +52,11 @@ bench:
 	  -DBUILD_TESTING=OFF >/dev/null
 	@cmake --build build-bench --target bench-all
 	@bench/run.sh build-bench
+
+# Every C++ file of the project as clang-format (.clang-format) would leave it; changes nothing.
+format-check:
+	@$(DEPS) format
+	@git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
 clean:
 	rm -rf $(BUILD) build-fuzz
