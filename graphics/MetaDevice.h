@@ -6,6 +6,11 @@
 // Every coordinate goes through one transform (world, then window to viewport, then reference
 // device to the target image), is clamped, and strokes are clipped to the visible area before
 // Qt's stroker sees them: a hostile file cannot make one record take seconds.
+//
+// The class is defined in five files: MetaDevice.cpp the state (object table, mapping, clip,
+// saved states), MetaDevicePens.cpp what strokes and fills paint with, MetaDevicePaths.cpp the
+// shapes, fills and the path bracket, MetaDeviceText.cpp the text, MetaDeviceBitmaps.cpp pixels
+// and blits.
 #pragma once
 
 #include <QColor>
@@ -20,6 +25,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -229,9 +235,29 @@ class MetaDevice {
   QRectF Measured() const { return measured_; }
 
  private:
+  // The one place that tells painting from measuring, as the painter given at construction
+  // decided. Every drawing comes here with its bounds in image pixels and a `paint(QPainter&)`
+  // that draws it: a measuring device gathers the bounds, a painting one sets the clip on the
+  // painter and runs `paint`. The painter is reached nowhere else, so no drawing can paint
+  // without being measured. No bounds: the drawing adds nothing to a measure. A null `paint`:
+  // it counts in a measure but paints nothing, and leaves the painter as it is.
+  template <typename Paint>
+  void Output(std::optional<QRectF> bounds, Paint&& paint) {
+    if (!painter_) {
+      if (bounds) Measure(*bounds);
+    } else if constexpr (!std::is_null_pointer_v<std::remove_cvref_t<Paint>>) {
+      ApplyClip(*painter_);
+      paint(*painter_);
+    }
+  }
+  // Whether a clip shows in the output: a measurement takes in everything drawn, clipped or not.
+  bool ClipShows() const { return painter_ != nullptr; }
+  void Measure(const QRectF& rect);
+  void ApplyClip(QPainter& painter) const;
+
   QPainterPath ToImage(const QPainterPath& logical) const;
   QPointF ToImage(QPointF logical) const;
-  void FillImagePath(const QPainterPath& path, const MetaBrush& brush);
+  void FillImagePath(QPainter& painter, const QPainterPath& path, const MetaBrush& brush) const;
   // What `brush` paints with, for fills and for pens that carry a brush.
   QBrush ImageBrush(const MetaBrush& brush) const;
   // True when `brush` is a hatch drawn over the background colour.
@@ -239,9 +265,8 @@ class MetaDevice {
   // Plays a blit's raster operation when it does not draw the source (or there is none);
   // false when the source is to be drawn.
   bool BlitWithoutSource(QRectF dest, std::uint32_t rop, bool hasSource);
-  void StrokeImagePath(const QPainterPath& path);
+  void StrokeImagePath(QPainter& painter, const QPainterPath& path) const;
   void DrawImagePath(const QPainterPath& path, bool fill, bool stroke);
-  void ApplyClip();
   void CombineClip(const QRegion& region, int mode);
   QPen ImagePen() const;
   double PenWidthInImage() const;
@@ -249,7 +274,6 @@ class MetaDevice {
   QFont LayoutFont(const QTransform& logicalToLayout, double* pixelHeight) const;
   QColor RopColor(QColor color) const;
   bool RopIsNop() const { return dc_.rop2 == gdi::kR2Nop; }
-  void Measure(const QRectF& rect);
 
   QPainter* painter_;
   QSize imageSize_;

@@ -1097,6 +1097,52 @@ TEST(MetafilePlay, TextInADestinationOfOtherProportions) {
   }
 }
 
+// A plain WMF that sets no window is as large as what its records draw, in pixels, whatever
+// kind of drawing reaches furthest: a shape, a pixel, a blit of the brush or of a bitmap, a
+// region or a string.
+TEST(MetafileLoad, PlainWmfSizeTakesInEveryKindOfDrawing) {
+  const QRect box(QPoint(5, 10), QPoint(40, 30));
+  const Bytes region = WmfRegionRecord(WmfRegionWords(2, box, 1, {2, 10, 30, 5, 40, 2}));
+  struct Case {
+    const char* name;
+    std::vector<Bytes> records;
+    QSize size;
+  };
+  const std::vector<Case> cases = {
+      {"rectangle", {WmfRecord(0x041B, {40, 60, 20, 10})}, {60, 40}},
+      {"ellipse", {WmfRecord(0x0418, {40, 60, 20, 10})}, {60, 40}},
+      {"polygon", {WmfRecord(0x0324, {3, 5, 5, 70, 10, 30, 50})}, {70, 50}},
+      {"polyline", {WmfRecord(0x0325, {2, 5, 5, 44, 33})}, {44, 33}},
+      {"pie, a quarter up and right",
+       {WmfRecord(0x081A, {10, 30, 30, 50, 50, 50, 10, 10})},
+       {50, 30}},
+      {"pixel", {WmfRecord(0x041F, {Lo(kRefRed), Hi(kRefRed), 44, 33})}, {34, 45}},
+      // PatBlt: rop, height, width, y, x.
+      {"blit of the brush",
+       {WmfRecord(0x061D, {Lo(0x00F00021), Hi(0x00F00021), 25, 40, 10, 10})},
+       {50, 35}},
+      {"blit of a bitmap",
+       {WmfRecord(0x0F43, {Lo(0x00CC0020), Hi(0x00CC0020), 0, 2, 2, 0, 0, 30, 20, 6, 5},
+                  Dib2x2(false))},
+       {25, 36}},
+      {"region",
+       {WmfRecord(0x02FC, {0, Lo(kRefRed), Hi(kRefRed), 0}), region, WmfRecord(0x0228, {1, 0})},
+       {40, 30}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto graphic = Load(Wmf(c.records, std::nullopt));
+    ASSERT_TRUE(graphic);
+    EXPECT_EQ(QSize(graphic->Width(), graphic->Height()), c.size);
+  }
+  // TextOut "HH" at (100, 20) in the default font: the glyphs reach right of and below the
+  // reference point, their top edge.
+  auto text = Load(Wmf({WmfRecord(0x0521, {2, 'H' | ('H' << 8), 20, 100})}, std::nullopt));
+  ASSERT_TRUE(text);
+  EXPECT_GT(text->Width(), 100);
+  EXPECT_GT(text->Height(), 20);
+}
+
 // ---- bounds -------------------------------------------------------------------------------
 
 TEST(MetafileBounds, RecordCapStopsPlaying) {

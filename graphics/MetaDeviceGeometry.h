@@ -1,0 +1,45 @@
+// The image-pixel geometry that MetaDevice's source files share: the clamp every mapped
+// coordinate goes through, and the few conversions between logical shapes and pixels that more
+// than one of them needs. Only MetaDevice*.cpp include it.
+#pragma once
+
+#include <QLineF>
+#include <QPainterPath>
+#include <QRect>
+#include <QRectF>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+
+namespace metadevice {
+
+// Image coordinates are clamped to this range: far beyond any box, yet small enough for Qt's
+// fixed-point rasteriser.
+inline constexpr double kCoordinateLimit = 1 << 22;
+
+inline double Clamp(double value) {
+  if (!std::isfinite(value)) return -kCoordinateLimit;
+  return std::clamp(value, -kCoordinateLimit, kCoordinateLimit);
+}
+
+inline QRect PixelRect(const QRectF& rect) {
+  const QRectF r = rect.normalized();
+  const int left = int(std::lround(Clamp(r.left()))), top = int(std::lround(Clamp(r.top())));
+  const int right = int(std::lround(Clamp(r.right()))),
+            bottom = int(std::lround(Clamp(r.bottom())));
+  return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+// How long one logical unit along (dx, dy) comes out through `t`.
+inline double UnitLength(const QTransform& t, double dx, double dy) {
+  return QLineF(t.map(QLineF(0, 0, dx, dy))).length();
+}
+
+inline QPainterPath RectPath(const QRectF& rect) {
+  QPainterPath path;
+  path.addRect(rect);
+  return path;
+}
+
+}  // namespace metadevice
