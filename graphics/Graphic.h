@@ -70,8 +70,8 @@ class TGraphic {
   // False for a kind always drawn at its own size (an icon).
   virtual bool Stretchable() const { return true; }
   // Draws the picture into `dest` on a display of `depth` bits per pixel. May throw the
-  // program's errors (a JPEG decoded at its first drawing); later calls then draw what was
-  // decoded and throw nothing.
+  // program's errors (a JPEG decoded at its first drawing, a metafile too large to draw);
+  // later calls then draw what they can and throw nothing.
   virtual void Draw(QPainter& painter, const QRect& dest, int depth) = 0;
   // The animation of a picture of several frames, or null for a still picture.
   virtual PictureAnimation* Animation() { return nullptr; }

@@ -226,9 +226,12 @@ void TMetafile::Draw(QPainter& painter, const QRect& dest, int /*depth*/) {
   if (visible.isEmpty()) return;
   if (cache_.isNull() || cacheDest_ != dest || cacheVisible_ != visible) {
     cache_ = QImage();
-    if (CheckPixelBudget(std::uint64_t(visible.width()), std::uint64_t(visible.height()))) return;
+    if (auto tooLarge =
+            CheckPixelBudget(std::uint64_t(visible.width()), std::uint64_t(visible.height())))
+      return Refuse(*tooLarge);
     QImage image(visible.size(), QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) return;
+    if (image.isNull())
+      return Refuse({ErrorKind::OutOfMemory, "Out of memory while drawing the metafile"});
     image.fill(Qt::transparent);
     Render(image, dest.translated(-visible.topLeft()));
     cache_ = std::move(image);
@@ -236,6 +239,12 @@ void TMetafile::Draw(QPainter& painter, const QRect& dest, int /*depth*/) {
     cacheVisible_ = visible;
   }
   painter.drawImage(visible.topLeft(), cache_);
+}
+
+void TMetafile::Refuse(const LoadError& error) {
+  if (refused_) return;
+  refused_ = true;
+  RaiseLoadError(error);
 }
 
 ReadResult ReadMetafile(Bytes bytes) {

@@ -1,7 +1,9 @@
 // Metafile pictures (TMetafile): a Windows metafile, placeable or plain, or an enhanced
 // metafile. Loading checks the header and every record's size against the file and keeps the
 // bytes; drawing plays the records through MetaDevice into an image of the destination's
-// visible part, made once per destination and kept, so a repaint only copies pixels.
+// visible part, made once per destination and kept, so a repaint only copies pixels. A
+// drawing whose visible part is too large for memory is reported at the first such drawing,
+// as a JPEG's decoding error is, and later ones draw nothing and stay silent.
 #pragma once
 
 #include <QImage>
@@ -26,9 +28,13 @@ class TMetafile : public TGraphic {
   void SetLimits(const MetaLimits& limits) { limits_ = limits; }
 
  private:
+  // Throws the error of a drawing that cannot be made, unless one was thrown before.
+  void Refuse(const LoadError& error);
+
   Bytes bytes_;
   MetaInfo info_;
   MetaLimits limits_;
   QImage cache_;
   QRect cacheDest_, cacheVisible_;
+  bool refused_ = false;
 };

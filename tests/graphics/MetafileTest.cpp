@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ReaderTestSupport.h"
+#include "core/Errors.h"
 #include "graphics/Metafile.h"
 #include "graphics/Readers.h"
 
@@ -1163,6 +1164,34 @@ TEST(MetafileBounds, RecordCapStopsPlaying) {
     EXPECT_EQ(result.played, cap);
     EXPECT_EQ(image.pixel(80, 60) == qRgb(255, 0, 0), cap == 5);
   }
+}
+
+// A drawing whose visible part is larger than the program's pixel budget cannot be made: the
+// first one is reported, as a JPEG's decoding error is, and later ones draw nothing and stay
+// silent. The picture itself stays good: in an ordinary box it draws as ever.
+TEST(MetafileBounds, TooLargeToDrawIsReportedAtTheFirstDrawingOnly) {
+  auto graphic = Load(Emf({EmfSolidBrush(1, kRefRed), EmfSelect(1), EmfRect(0, 0, 1000, 1000)}));
+  ASSERT_TRUE(graphic);
+  QImage canvas(kBox, QImage::Format_ARGB32);
+  canvas.fill(kWhite);
+  const QImage before = canvas;
+  QPainter painter(&canvas);
+  // Shrunk 200 times, the box shows 32800 x 26800 of the picture's pixels.
+  painter.scale(1.0 / 200, 1.0 / 200);
+  const QRect dest(QPoint(0, 0), kBox * 200);
+  try {
+    graphic->Draw(painter, dest, 32);
+    ADD_FAILURE() << "the first drawing reported nothing";
+  } catch (const EOutOfMemory& error) {
+    EXPECT_EQ(error.Message(),
+              "Out of memory: a picture of 32800 x 26800 pixels is larger than this program can "
+              "show");
+  }
+  EXPECT_NO_THROW(graphic->Draw(painter, dest, 32));
+  EXPECT_NO_THROW(graphic->Draw(painter, dest, 8));
+  painter.end();
+  EXPECT_EQ(canvas, before);
+  EXPECT_EQ(DrawOnWhite(*graphic, QRect(QPoint(0, 0), kBox)).pixel(80, 60), kRed);
 }
 
 TEST(MetafileBounds, ManyRecordsStopAtTheCap) {
