@@ -127,8 +127,8 @@ QLineEdit* TForm1::CreateEdit(const char* name, QRect at, TColor textColour, TCo
   return edit;
 }
 
-QScrollBar* TForm1::CreateBar(const char* name, QRect at) {
-  auto* bar = new QScrollBar(Qt::Horizontal, this);
+TScrollBar* TForm1::CreateBar(const char* name, QRect at) {
+  auto* bar = new TScrollBar(Qt::Horizontal, this);
   bar->setObjectName(QString::fromUtf8(name));
   bar->setFocusPolicy(Qt::StrongFocus);
   bar->setGeometry(at);

@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollBar>
 #include <QWidget>
 
 #include <memory>
@@ -19,13 +18,14 @@
 #include "ui/Panel.h"
 #include "ui/PictureBox.h"
 #include "ui/RadioGroup.h"
+#include "ui/ScrollBar.h"
 
 // The widgets, each named as its control (objectName too).
 struct TForm1Widgets {
   TPanel* Panel1 = nullptr;
   QLabel *Label1 = nullptr, *Label2 = nullptr;
   TRadioGroup* rgp1 = nullptr;
-  QScrollBar *sbr = nullptr, *sbg = nullptr, *sbb = nullptr;
+  TScrollBar *sbr = nullptr, *sbg = nullptr, *sbb = nullptr;
   QLabel *Label3 = nullptr, *Label4 = nullptr, *Label5 = nullptr;
   TBitBtn* BitBtn1 = nullptr;
   QLabel* Label6 = nullptr;
@@ -83,7 +83,7 @@ class TForm1 : public QWidget, public Hexcolor::TForm1State {
   QLabel* CreateLabel(const char* name, const char* caption, QRect at, TColor colour);
   TBitBtn* CreateButton(const char* name, const char* caption, QRect at, const QFont& font);
   QLineEdit* CreateEdit(const char* name, QRect at, TColor textColour, TColor base);
-  QScrollBar* CreateBar(const char* name, QRect at);
+  TScrollBar* CreateBar(const char* name, QRect at);
   void RunFormCreate();
 
   TPicture picture_;

@@ -8,9 +8,13 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
+#include <QWheelEvent>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "ModalBoxes.h"
 #include "core/Hexcolor.h"
@@ -53,6 +57,9 @@ class HexcolorTest : public QObject {
   void formKeyDownOnlyWithoutFocusedControl();
 
   void scrollBarActionsGoThroughTheSetter();
+  void scrollBarKeys_data();
+  void scrollBarKeys();
+  void wheelKeepsItsDirection();
   void stateChangesReachTheWidgets();
   void clickOnRadioItems();
   void typingReachesTheEditState();
@@ -342,6 +349,71 @@ void HexcolorTest::scrollBarActionsGoThroughTheSetter() {
   // Past the end the setter clamps, and an equal value runs nothing.
   bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
   QCOMPARE(codes.size(), expected.size());
+}
+
+void HexcolorTest::scrollBarKeys_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<int>("from");
+  QTest::addColumn<int>("expected");
+  const int none = Qt::NoModifier;
+  // SmallChange 1, LargeChange 10, Min 0, Max 255.
+  QTest::newRow("right") << int(Qt::Key_Right) << none << 100 << 101;
+  QTest::newRow("left") << int(Qt::Key_Left) << none << 100 << 99;
+  QTest::newRow("down") << int(Qt::Key_Down) << none << 100 << 101;
+  QTest::newRow("up") << int(Qt::Key_Up) << none << 100 << 99;
+  QTest::newRow("page down") << int(Qt::Key_PageDown) << none << 100 << 110;
+  QTest::newRow("page up") << int(Qt::Key_PageUp) << none << 100 << 90;
+  QTest::newRow("home") << int(Qt::Key_Home) << none << 100 << 0;
+  QTest::newRow("end") << int(Qt::Key_End) << none << 100 << 255;
+  QTest::newRow("right at the maximum") << int(Qt::Key_Right) << none << 255 << 255;
+  QTest::newRow("page down near the maximum") << int(Qt::Key_PageDown) << none << 250 << 255;
+  QTest::newRow("left at the minimum") << int(Qt::Key_Left) << none << 0 << 0;
+  QTest::newRow("page up near the minimum") << int(Qt::Key_PageUp) << none << 5 << 0;
+  QTest::newRow("home at the minimum") << int(Qt::Key_Home) << none << 0 << 0;
+  QTest::newRow("right with ctrl") << int(Qt::Key_Right) << int(Qt::ControlModifier) << 100 << 101;
+  QTest::newRow("left with shift") << int(Qt::Key_Left) << int(Qt::ShiftModifier) << 100 << 99;
+  QTest::newRow("keypad right") << int(Qt::Key_Right) << int(Qt::KeypadModifier) << 100 << 101;
+  QTest::newRow("right with alt") << int(Qt::Key_Right) << int(Qt::AltModifier) << 100 << 100;
+  QTest::newRow("end with alt") << int(Qt::Key_End) << int(Qt::AltModifier) << 100 << 100;
+}
+
+void HexcolorTest::scrollBarKeys() {
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  QFETCH(int, from);
+  QFETCH(int, expected);
+  ShowActive();
+  form_->sbr.SetPosition(from);
+  form_->Ui.sbr->setFocus();
+  // The handler runs inside the setter, once per new position, and sees the new position.
+  std::vector<int> seen;
+  form_->sbr.OnChange = [&] {
+    seen.push_back(form_->sbr.Position());
+    form_->sbrChange();
+  };
+  QTest::keyClick(form_->Ui.sbr, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+  QCOMPARE(form_->sbr.Position(), expected);
+  QCOMPARE(form_->Ui.sbr->value(), expected);
+  QCOMPARE(seen, expected == from ? std::vector<int>{} : std::vector<int>{expected});
+  char code[8];
+  std::snprintf(code, sizeof code, "#%02X0000", expected);
+  QCOMPARE(form_->edText.Text.Get(), std::string(code));
+  QCOMPARE(FocusName(), QStringLiteral("sbr"));
+}
+
+void HexcolorTest::wheelKeepsItsDirection() {
+  ShowActive();
+  form_->sbr.SetPosition(100);
+  // Turning the wheel towards the user (down) moves towards the maximum, a line a notch.
+  const int lines = QApplication::wheelScrollLines();
+  for (const auto& [notch, expected] : {std::pair{-120, 100 + lines}, std::pair{120, 100}}) {
+    const QPointF at(20, 7);
+    QWheelEvent wheel(at, form_->Ui.sbr->mapToGlobal(at), QPoint(), QPoint(0, notch), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form_->Ui.sbr, &wheel);
+    QCOMPARE(form_->sbr.Position(), expected);
+  }
 }
 
 void HexcolorTest::stateChangesReachTheWidgets() {

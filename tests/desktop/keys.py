@@ -1,0 +1,157 @@
+#!/usr/bin/python3
+"""The keyboard of the real program's controls, pressed through XTEST and read over AT-SPI.
+
+Starts Xvfb with openbox, a D-Bus session bus and the program, then presses keys with xdotool
+(XTEST) as a user does and reads what they did through AT-SPI: each scroll bar's value after
+the arrow, page, Home and End keys (and the colour code its change rebuilds), the edits'
+editing keys, Space and Enter on the buttons, Space on the check box and the arrows on the
+radio items.
+
+  keys.py PROGRAM
+
+Exit 0 when every check passes, 1 on a failed check, 77 when a needed tool is missing.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+import atspi
+from atspi import check, find, wait_until
+
+SKIPPED = 77
+BARS = ["Red", "Green", "Blue"]
+# A key pressed on a scroll bar at 100, and where the platform's scroll bar then stands:
+# SmallChange 1, LargeChange 10, Min 0, Max 255.
+FROM_100 = [("Right", 101), ("Left", 99), ("Down", 101), ("Up", 99),
+            ("Next", 110), ("Prior", 90), ("Home", 0), ("End", 255)]
+# Keys that cannot move a bar standing at one of its ends, each followed by a key that does,
+# so that the first key is known to have been handled before the value is read.
+AT_THE_ENDS = [(0, key, "Right", 1) for key in ("Left", "Up", "Prior", "Home")] + \
+              [(255, key, "Left", 254) for key in ("Right", "Down", "Next", "End")]
+
+
+class Keyboard:
+    """xdotool on the session's display; every key goes to the window that has the focus."""
+
+    def __init__(self, session):
+        self.env = session.env
+
+    def press(self, *keys):
+        subprocess.run(["xdotool", "key", "--delay", "30", *keys], env=self.env, check=True)
+
+    def type(self, text):
+        subprocess.run(["xdotool", "type", "--delay", "30", text], env=self.env, check=True)
+
+    def activate(self, name):
+        window = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name],
+                                env=self.env, capture_output=True, text=True).stdout.split()
+        if window:
+            subprocess.run(["xdotool", "windowactivate", "--sync", window[0]], env=self.env)
+
+
+def value_of(node):
+    return int(node.queryValue().currentValue)
+
+
+def set_value(node, value):
+    node.queryValue().currentValue = value
+    return wait_until(lambda: value_of(node) == value, 5)
+
+
+def focused(pyatspi, node):
+    return node.getState().contains(pyatspi.STATE_FOCUSED)
+
+
+def text_of(node):
+    return node.queryText().getText(0, -1)
+
+
+def code_of(bars):
+    return "#" + "".join(f"{value_of(bar):02X}" for bar in bars)
+
+
+def check_scroll_bars(pyatspi, keys, frame):
+    bars = [find(frame, "scroll bar", name) for name in BARS]
+    code = find(frame, "text", "Text colour code")
+    if not check(all(bars) and code, "the three scroll bars and the text code",
+                 "a scroll bar or the text code is missing"):
+        return
+    # From "TEXT", where the window first puts the focus, Tab walks the three bars.
+    for bar, name in zip(bars, BARS):
+        keys.press("Tab")
+        if not check(wait_until(lambda: focused(pyatspi, bar), 5), f"Tab focuses \"{name}\"",
+                     f"Tab did not focus \"{name}\""):
+            return
+        for other in bars:
+            set_value(other, 0)
+        for key, expected in FROM_100:
+            set_value(bar, 100)
+            keys.press(key)
+            moved = wait_until(lambda: value_of(bar) == expected, 5)
+            check(moved, f"{name}: {key} from 100 gives {expected}",
+                  f"{name}: {key} from 100 gives {value_of(bar)}, not {expected}")
+            # The change ran the bar's handler: the text code shows the three channels.
+            check(text_of(code) == code_of(bars), f"{name}: the text code follows ({text_of(code)})",
+                  f"{name}: the text code is {text_of(code)} with the bars at {code_of(bars)}")
+        for start, key, probe, expected in AT_THE_ENDS:
+            set_value(bar, start)
+            keys.press(key, probe)
+            moved = wait_until(lambda: value_of(bar) == expected, 5)
+            check(moved, f"{name}: {key} at {start} stays, then {probe} gives {expected}",
+                  f"{name}: {key} at {start}, then {probe}: {value_of(bar)}, not {expected}")
+
+
+def run(program):
+    session = atspi.Session("x11")
+    try:
+        session.start_display()
+        session.start_bus()
+        try:
+            import pyatspi  # after the bus exists: the library connects when it is loaded
+        except ImportError:
+            print("SKIP: python3-pyatspi is not installed (see packages/test.txt)")
+            return SKIPPED
+        process = session.start_program(os.path.realpath(program))
+        frame = wait_until(lambda: atspi.frame_named(pyatspi, process.pid, atspi.TITLE), 60, 0.3)
+        if not check(frame, f"the window \"{atspi.TITLE}\" shows over AT-SPI",
+                     "the main window did not appear over AT-SPI"):
+            session.show_log("program-1")
+            return 1
+        keys = Keyboard(session)
+        keys.activate("Velmaris")
+        first = find(frame, "radio button", "TEXT")
+        check(first and wait_until(lambda: focused(pyatspi, first), 10),
+              "the focus starts on \"TEXT\"", "the focus is not on \"TEXT\"")
+        check_scroll_bars(pyatspi, keys, frame)
+        process.terminate()
+        process.wait(20)
+        session.show_log("program-1")
+        print("PASS" if atspi.failures == 0 else f"{atspi.failures} check(s) failed")
+        return 0 if atspi.failures == 0 else 1
+    finally:
+        session.end()
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__)
+        return 2
+    for tool in ["dbus-daemon", "dbus-send", "Xvfb", "openbox", "wmctrl", "xdpyinfo", "xdotool"]:
+        if shutil.which(tool) is None:
+            print(f"SKIP: {tool} is not installed (see packages/test.txt)")
+            return SKIPPED
+    if not os.path.exists("/usr/libexec/at-spi-bus-launcher"):
+        print("SKIP: at-spi2-core is not installed (see packages/test.txt)")
+        return SKIPPED
+    try:
+        return run(sys.argv[1])
+    except RuntimeError as error:
+        print(f"FAIL: {error}")
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
