@@ -7,6 +7,8 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include "ui/FocusMark.h"
+
 namespace {
 
 // The offsets round toward minus infinity, also when the item is wider than the face.
@@ -71,6 +73,10 @@ QRect TBitBtn::FaceRect() const {
   return face;
 }
 
+QRect TBitBtn::FocusRect() const {
+  return FaceRect().adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset);
+}
+
 QSize TBitBtn::CaptionSize() const {
   if (text().isEmpty()) return QSize();
   return fontMetrics().size(Qt::TextShowMnemonic, text());
@@ -100,6 +106,7 @@ void TBitBtn::paintEvent(QPaintEvent*) {
   initStyleOption(&option);
   option.text.clear();
   option.icon = QIcon();
+  FocusMark::LeaveFocusOut(option);
   painter.drawControl(QStyle::CE_PushButton, option);
 
   const TBitBtnPlacement placement = Placement();
@@ -114,4 +121,5 @@ void TBitBtn::paintEvent(QPaintEvent*) {
     painter.drawText(placement.caption, Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic,
                      text());
   }
+  FocusMark::DrawFor(painter, this, FocusRect());
 }

@@ -3,8 +3,9 @@
 // transparent: those pixels are not drawn. Without caption the glyph is centred.
 //
 // The face is the button's rectangle less a two-pixel frame on every side, the width of a
-// three-dimensional button edge; the style paints the bevel and focus frame over the whole
-// rectangle and this class places glyph and caption inside the face.
+// three-dimensional button edge; the style paints the bevel over the whole rectangle and this
+// class places glyph and caption inside the face. With the focus, once the keyboard has been
+// used in the window, a dotted focus rectangle runs two pixels inside the face.
 #pragma once
 
 #include <QImage>
@@ -26,6 +27,7 @@ class TBitBtn : public QPushButton {
  public:
   static constexpr int kFrameWidth = 2;
   static constexpr int kSpacing = 4;
+  static constexpr int kFocusInset = 2;
 
   explicit TBitBtn(QWidget* parent = nullptr);
   void SetGlyph(const QImage& glyph);
@@ -33,6 +35,8 @@ class TBitBtn : public QPushButton {
 
   // The face in widget coordinates, shifted as the style shifts a pressed button's contents.
   QRect FaceRect() const;
+  // The focus rectangle, in widget coordinates.
+  QRect FocusRect() const;
   // Glyph and caption rectangles in widget coordinates, as paintEvent draws them.
   TBitBtnPlacement Placement() const;
 

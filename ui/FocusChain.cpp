@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QKeyEvent>
 
+#include "ui/FocusMark.h"
+
 TFocusChain::TFocusChain(QObject* parent) : QObject(parent) {}
 
 void TFocusChain::Add(QWidget* control, bool usesArrows) {
@@ -13,6 +15,12 @@ void TFocusChain::Add(QWidget* control, bool usesArrows) {
 
 namespace {
 bool CanTakeFocus(const QWidget* w) { return w->isVisible() && w->isEnabled(); }
+
+// The keys with which the window's focus is moved; the first of them shows the focus marks.
+bool IsNavigationKey(int key) {
+  return key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Left ||
+         key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Alt;
+}
 }  // namespace
 
 QWidget* TFocusChain::NextTabStop(QWidget* from, bool forward) const {
@@ -66,8 +74,11 @@ bool TFocusChain::HandleKey(QWidget* control, QKeyEvent* event) {
 bool TFocusChain::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     auto* control = qobject_cast<QWidget*>(watched);
-    if (control && controls_.contains(control))
-      return HandleKey(control, static_cast<QKeyEvent*>(event));
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (control && controls_.contains(control)) {
+      if (IsNavigationKey(key->key())) FocusMark::ShowCues(control->window());
+      return HandleKey(control, key);
+    }
   }
   return QObject::eventFilter(watched, event);
 }

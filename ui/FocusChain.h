@@ -12,7 +12,8 @@ class QKeyEvent;
 // The window's focus order with its keyboard rules: Tab and Shift+Tab walk the tab stops
 // (controls whose focus policy takes Tab) and wrap; Tab with Ctrl or Alt does nothing; arrow
 // keys on a control that does not use them move among the controls of the same parent,
-// wrapping, tab stops ignored; with Alt they do nothing.
+// wrapping, tab stops ignored; with Alt they do nothing. The first of these keys, or Alt, shows
+// the window's focus rectangles (FocusMark).
 class TFocusChain : public QObject {
   Q_OBJECT
  public:

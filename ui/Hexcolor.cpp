@@ -222,7 +222,7 @@ void TForm1::CreateCodeControls() {
 // What acts on the preview: stretching its picture, moving its text and putting it back.
 void TForm1::CreatePreviewOptions() {
   TForm1Widgets& w = Ui;
-  w.ckBoxStretched = new QCheckBox(QStringLiteral("Picture stretched"), this);
+  w.ckBoxStretched = new TCheckBox(QStringLiteral("Picture stretched"), this);
   w.ckBoxStretched->setObjectName(QStringLiteral("ckBoxStretched"));
   w.ckBoxStretched->setFont(SystemFont());
   SetPaletteColour(w.ckBoxStretched, QPalette::WindowText, ToQColor(clPurple));

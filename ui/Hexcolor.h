@@ -4,7 +4,6 @@
 // keyboard rules of the window and the two buttons that act on windows.
 #pragma once
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
@@ -14,6 +13,7 @@
 #include "core/Hexcolor.h"
 #include "graphics/Picture.h"
 #include "ui/BitBtn.h"
+#include "ui/CheckBox.h"
 #include "ui/FocusChain.h"
 #include "ui/Panel.h"
 #include "ui/PictureBox.h"
@@ -34,7 +34,7 @@ struct TForm1Widgets {
   QLineEdit* edSetColor = nullptr;
   TImage* Image1 = nullptr;
   QLabel* lbText = nullptr;
-  QCheckBox* ckBoxStretched = nullptr;
+  TCheckBox* ckBoxStretched = nullptr;
   TBitBtn *BitBtn2 = nullptr, *BitBtn3 = nullptr;
 };
 

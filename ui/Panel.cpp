@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "ui/FocusMark.h"
+
 namespace {
 
 // Draws a frame one pixel wide: top and left edges in one colour, bottom and right in another.
@@ -25,6 +27,7 @@ class TPanel::ClientArea : public QWidget {
     QPainter painter(this);
     painter.fillRect(rect(), panel_->Background());
     DrawFrame(painter, rect(), palette().color(QPalette::Light), palette().color(QPalette::Dark));
+    FocusMark::DrawFor(painter, panel_, rect());
   }
 
  private:
@@ -60,4 +63,15 @@ void TPanel::SetBounds(const QRect& bounds) {
 
 void TPanel::resizeEvent(QResizeEvent*) {
   client_->setGeometry(rect().adjusted(kEdgeWidth, kEdgeWidth, -kEdgeWidth, -kEdgeWidth));
+}
+
+// The focus mark lies on the client area's bevel.
+void TPanel::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  client_->update();
+}
+
+void TPanel::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  client_->update();
 }

@@ -7,6 +7,8 @@
 
 // A panel with a sunken edge two pixels wide and inside it a raised bevel one pixel wide. The
 // area inside the edge is the client area: children are placed in Client(), which clips them.
+// While the panel holds the focus, once the keyboard has been used in the window, FocusMark's
+// dotted rectangle takes the bevel's place.
 class TPanel : public QWidget {
   Q_OBJECT
  public:
@@ -23,6 +25,8 @@ class TPanel : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   class ClientArea;

@@ -3,8 +3,13 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
 
 #include "ui/Application.h"
+#include "ui/FocusMark.h"
 
 TRadioItem::TRadioItem(const QString& text, QWidget* parent) : QRadioButton(text, parent) {
   // The group decides what is checked; Qt's own exclusivity would check items behind its back.
@@ -13,6 +18,21 @@ TRadioItem::TRadioItem(const QString& text, QWidget* parent) : QRadioButton(text
 
 void TRadioItem::nextCheckState() {
   if (!isChecked() && OnCheckRequest) OnCheckRequest();
+}
+
+QRect TRadioItem::FocusRect() const {
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  return style()->subElementRect(QStyle::SE_RadioButtonFocusRect, &option, this);
+}
+
+void TRadioItem::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  FocusMark::LeaveFocusOut(option);
+  painter.drawControl(QStyle::CE_RadioButton, option);
+  FocusMark::DrawFor(painter, this, FocusRect());
 }
 
 std::vector<QRect> RadioItemRects(QSize group, int cellHeight, int count) {
@@ -57,6 +77,23 @@ void TRadioGroup::ArrangeItems() {
   const std::vector<QRect> rects =
       RadioItemRects(size(), QFontMetrics(font()).height(), int(items_.size()));
   for (int i = 0; i < items_.size(); ++i) items_[i]->setGeometry(rects[i]);
+}
+
+QRect TRadioGroup::FocusRect() const {
+  QStyleOptionGroupBox option;
+  initStyleOption(&option);
+  return style()
+      ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this)
+      .intersected(rect());
+}
+
+void TRadioGroup::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  QStyleOptionGroupBox option;
+  initStyleOption(&option);
+  FocusMark::LeaveFocusOut(option);
+  painter.drawComplexControl(QStyle::CC_GroupBox, option);
+  FocusMark::DrawFor(painter, this, FocusRect());
 }
 
 void TRadioGroup::resizeEvent(QResizeEvent* event) {

@@ -21,9 +21,12 @@ class TRadioItem : public QRadioButton {
  public:
   TRadioItem(const QString& text, QWidget* parent);
   std::function<void()> OnCheckRequest;
+  // Where the focus rectangle goes: around the caption, inside the item.
+  QRect FocusRect() const;
 
  protected:
   void nextCheckState() override;
+  void paintEvent(QPaintEvent* event) override;
 };
 
 // Where a radio group's items go: one column each group width - 10 wide from x = 8; the height
@@ -32,7 +35,8 @@ class TRadioItem : public QRadioButton {
 std::vector<QRect> RadioItemRects(QSize group, int cellHeight, int count);
 
 // A radio group bound to TRadioGroupState: its items are created from the state's Items, the
-// checked one follows ItemIndex, and only the checked item is a tab stop.
+// checked one follows ItemIndex, and only the checked item is a tab stop. Items and group draw
+// FocusMark's rectangle around their caption while they hold the focus.
 class TRadioGroup : public QGroupBox {
   Q_OBJECT
  public:
@@ -40,8 +44,11 @@ class TRadioGroup : public QGroupBox {
   const QList<TRadioItem*>& Items() const { return items_; }
   // Places the items by RadioItemRects for the group's size and font.
   void ArrangeItems();
+  // Where the group's own focus rectangle goes: around its caption.
+  QRect FocusRect() const;
 
  protected:
+  void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   // The group keeps a focus given to it (by an arrow key from a sibling) instead of passing

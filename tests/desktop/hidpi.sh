@@ -2,7 +2,8 @@
 # The real program at a device pixel ratio of 2 (QT_SCALE_FACTOR=2) under its own Xvfb and
 # openbox: the window's client area is 830 x 476 device pixels, the bitmap glyphs are enlarged
 # by repeating pixels (no blended colours), and one press of the move-text window's up button
-# moves the word by one logical pixel, two device pixels.
+# moves the word by one logical pixel, two device pixels. The focus marks of the red scroll bar
+# and the Exit button show at that ratio and stand out 3 to 1.
 #
 #   hidpi.sh PROGRAM [SCREENSHOT-FOLDER]
 #
@@ -11,6 +12,7 @@ set -u
 program=$(realpath "${1:?usage: hidpi.sh PROGRAM [SCREENSHOT-FOLDER]}")
 shots=${2:-}
 resources=$(realpath "$(dirname "$0")/../../resources")
+mark_tool=$(realpath "$(dirname "$0")/../x11/focus-mark.py")
 source "$(dirname "$0")/../lib.sh"
 need_tools Xvfb openbox xdotool wmctrl xwininfo xdpyinfo import convert python3
 
@@ -100,6 +102,34 @@ panel_x=$((cx + 2 * 4)) panel_y=$((cy + 2 * 5)) panel_w=$((2 * 164)) panel_h=$((
 top_before=$(word_top "$work/main.png" $panel_x $panel_y $panel_w $panel_h)
 [ -n "$top_before" ]
 judge $? "the word drawn, its top at device row $top_before of the panel" "no word in the panel"
+
+# The focus marks, against the window as it first showed: the red bar's thumb (234, 132,
+# 174 x 14) blinks, the Exit button (339, 8, 71 x 58) shows its dotted rectangle.
+mark_in() {
+  "$mark_tool" "$work/$1.png" "$work/main.png" $((cx + 2 * $2)) $((cy + 2 * $3)) $((2 * $4)) \
+    $((2 * $5)) ${6:-}
+}
+ratio() { printf '%d.%02d:1' $(($1 / 100)) $(($1 % 100)); }
+xdotool windowactivate --sync "$window" key Tab
+mark_on="" mark_off=""
+for ((shot = 0; shot < 40 && (${#mark_on} == 0 || ${#mark_off} == 0); shot++)); do
+  shoot "red-bar-$shot"
+  read -r count rest <<<"$(mark_in "red-bar-$shot" 234 132 174 14)"
+  if ((count > 0)); then mark_on="$count $rest"; else mark_off=hidden; fi
+done
+seen="${mark_on:+shown}"
+seen="mark ${seen:-never shown}, ${mark_off:-never hidden}"
+read -r count mark_x mark_y mark_w mark_h ink around contrast <<<"${mark_on:-0 0 0 0 0 0 0 0}"
+[ -n "$mark_on" ] && [ -n "$mark_off" ] && ((contrast >= 300))
+judge $? "the red bar's thumb blinks: $count pixels at $((mark_x - cx)),$((mark_y - cy)) ${mark_w}x$mark_h, #$ink on #$around, $(ratio "$contrast")" \
+  "the red bar's thumb: $seen, $(ratio "$contrast") ($shot screenshots)"
+xdotool key Tab Tab Tab
+sleep 0.5
+shoot exit-focus
+read -r count mark_x mark_y mark_w mark_h ink around contrast <<<"$(mark_in exit-focus 339 8 71 58 2)"
+[ "$((mark_x - cx)),$((mark_y - cy)) ${mark_w}x$mark_h" = "686,24 126x100" ] && ((contrast >= 300))
+judge $? "the Exit button's focus rectangle: $count pixels at 686,24 126x100, #$ink on #$around, $(ratio "$contrast")" \
+  "the Exit button's focus mark: $count pixels at $((mark_x - cx)),$((mark_y - cy)) ${mark_w}x$mark_h, #$ink on #$around, $(ratio "$contrast")"
 
 # "Move Text" (338, 72, 73 x 25) opens the move-text window.
 xdotool mousemove $((cx + 2 * 374)) $((cy + 2 * 84)) click 1

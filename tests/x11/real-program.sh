@@ -2,7 +2,8 @@
 # The real program on a real X server: starts its own Xvfb and openbox, runs hexcolor, checks
 # the window's client size and a few pixels of a screenshot, loads a JPEG through the file
 # dialog, sees a bad file's error box, closes the window through the window manager and
-# checks the exit code. Everything it starts is ended on the way out. Screenshots are kept in
+# checks the exit code. On the way it tabs onto the red scroll bar and the Exit button and
+# measures their focus marks in screenshots. Everything it starts is ended on the way out. Screenshots are kept in
 # SCREENSHOT-FOLDER when one is given.
 #
 #   real-program.sh PROGRAM [SCREENSHOT-FOLDER]
@@ -13,10 +14,11 @@ set -u
 program=${1:?usage: real-program.sh PROGRAM [SCREENSHOT-FOLDER]}
 shots=${2:-}
 program=$(realpath "$program")
+mark_tool=$(realpath "$(dirname "$0")/focus-mark.py")
 [ -x "$program" ] || { echo "FAIL: $program is not a program"; exit 1; }
 
 source "$(dirname "$0")/../lib.sh"
-need_tools Xvfb openbox xdotool wmctrl xwininfo xprop xdpyinfo import convert
+need_tools Xvfb openbox xdotool wmctrl xwininfo xprop xdpyinfo import convert python3
 app_pid=""
 
 die() {
@@ -134,6 +136,41 @@ read -r edge_r _ _ <<<"$edge"
 judge $? "Panel1's sunken edge ($edge)" "no sunken edge at 1,60 ($edge)"
 (($(dark_pixels "$work/start.png" 47 52 72 32) > 50))
 judge $? "the word TEXT drawn" "no dark letters of TEXT in the panel"
+
+# --- the keyboard focus marks ---------------------------------------------------------------------
+# focus-mark.py's line for a client rectangle of a screenshot against the start: the mark's
+# pixels, their box, ink, surround and contrast. $1 the shot, $2-$5 the rectangle, $6 OUTLINE.
+mark_in() {
+  "$mark_tool" "$work/$1.png" "$work/start.png" $((client_x + $2)) $((client_y + $3)) "$4" "$5" \
+    ${6:-}
+}
+# A contrast in hundredths as "11.17:1".
+ratio() { printf '%d.%02d:1' $(($1 / 100)) $(($1 % 100)); }
+xdotool windowactivate --sync "$window" key Tab  # from "TEXT" to the red scroll bar
+# The thumb blinks: screenshots until one shows the mark and one does not.
+mark_on="" mark_off=""
+for ((shot = 0; shot < 40 && (${#mark_on} == 0 || ${#mark_off} == 0); shot++)); do
+  shoot "red-bar-$shot"
+  read -r count rest <<<"$(mark_in "red-bar-$shot" 234 132 174 14)"
+  if ((count > 0)); then mark_on="$count $rest"; else mark_off=hidden; fi
+done
+seen="${mark_on:+shown}"
+seen="mark ${seen:-never shown}, ${mark_off:-never hidden}"
+read -r count mark_x mark_y mark_w mark_h ink around contrast <<<"${mark_on:-0 0 0 0 0 0 0 0}"
+[ -n "$mark_on" ] && [ -n "$mark_off" ]
+judge $? "the red bar's thumb blinks with the focus ($shot screenshots)" \
+  "the red bar's thumb: $seen ($shot screenshots)"
+((contrast >= 300))
+judge $? "its mark: $count pixels at $((mark_x - client_x)),$((mark_y - client_y)) ${mark_w}x$mark_h, #$ink on #$around, $(ratio "$contrast")" \
+  "its mark stands out $(ratio "$contrast") (#$ink on #$around)"
+xdotool key Tab Tab Tab  # sbg, sbb, then BitBtn1 (339, 8, 71 x 58)
+sleep 0.5
+shoot exit-focus
+read -r count mark_x mark_y mark_w mark_h ink around contrast <<<"$(mark_in exit-focus 339 8 71 58 1)"
+[ "$((mark_x - client_x)),$((mark_y - client_y)) ${mark_w}x$mark_h" = "343,12 63x50" ] &&
+  ((contrast >= 300))
+judge $? "the Exit button's focus rectangle: $count pixels at 343,12 63x50, #$ink on #$around, $(ratio "$contrast")" \
+  "the Exit button's focus mark: $count pixels at $((mark_x - client_x)),$((mark_y - client_y)) ${mark_w}x$mark_h, #$ink on #$around, $(ratio "$contrast")"
 
 # --- a JPEG through the file dialog ---------------------------------------------------------------
 # 400 x 300: orange, with a blue 20 x 20 mark at the top-left corner and green beyond the

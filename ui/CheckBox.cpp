@@ -1,0 +1,24 @@
+#include "ui/CheckBox.h"
+
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+#include "ui/FocusMark.h"
+
+TCheckBox::TCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {}
+
+QRect TCheckBox::FocusRect() const {
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  return style()->subElementRect(QStyle::SE_CheckBoxFocusRect, &option, this);
+}
+
+void TCheckBox::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  FocusMark::LeaveFocusOut(option);
+  painter.drawControl(QStyle::CE_CheckBox, option);
+  FocusMark::DrawFor(painter, this, FocusRect());
+}

@@ -1,0 +1,18 @@
+// The check box control: Qt's, with the desktop's focus rectangle around its caption.
+#pragma once
+
+#include <QCheckBox>
+#include <QRect>
+
+// Space toggles it, as Qt's does; its focus mark is FocusMark's dotted rectangle around the
+// caption, in place of the style's own.
+class TCheckBox : public QCheckBox {
+  Q_OBJECT
+ public:
+  explicit TCheckBox(const QString& text, QWidget* parent = nullptr);
+  // Where the focus rectangle goes: around the caption, inside the control.
+  QRect FocusRect() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
