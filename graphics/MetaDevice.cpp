@@ -202,10 +202,14 @@ void MetaDevice::Measure(const QRectF& rect) {
 // ignores a clip region of other than one rectangle that is set after clipping was switched
 // off, so when the painter's clip is set shows in the pixels.
 void MetaDevice::ApplyClip(QPainter& painter) const {
-  if (dc_.clip)
+  if (dc_.clip) {
+    // Qt 6.4's raster engine ignores a region that is empty or of more than one rectangle when
+    // it is set while clipping is off, and would then draw everywhere: clipping goes on first.
+    painter.setClipping(true);
     painter.setClipRegion(*dc_.clip);
-  else
+  } else {
     painter.setClipping(false);
+  }
 }
 
 void MetaDevice::CombineClip(const QRegion& region, int mode) {

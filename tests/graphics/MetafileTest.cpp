@@ -515,6 +515,34 @@ TEST(MetafilePlay, ClippingAndSavedStates) {
   EXPECT_EQ(image.pixel(120, 30), kGreen);
 }
 
+// A clip of several rectangles, or an empty one, set after a drawing without a clip that
+// followed a clipped one: the painter must not fall back to drawing everywhere.
+TEST(MetafilePlay, ClipsAfterAnUnclippedDrawingStillClip) {
+  const std::vector<Bytes> records = {
+      EmfSelect(kNullPen),
+      EmfRecord(30, {0, 0, 1000, 1000}),  // IntersectClipRect: one rectangle
+      EmfSolidBrush(1, kRefBlue),
+      EmfSelect(1),
+      EmfRect(0, 0, 100, 100),              // blue, clipped
+      EmfRecord(75, {0, 5}),                // SelectClipRgn(NULL): no clip again
+      EmfRect(900, 900, 1000, 1000),        // blue, unclipped
+      EmfRecord(29, {250, 250, 750, 750}),  // ExcludeClipRect: a frame of four rectangles
+      EmfSolidBrush(2, kRefRed),
+      EmfSelect(2),
+      EmfRect(0, 0, 1000, 1000),                // red, only on the frame
+      EmfRecord(30, {2000, 2000, 2100, 2100}),  // IntersectClipRect outside: nothing is left
+      EmfSolidBrush(3, kRefGreen),
+      EmfSelect(3),
+      EmfRect(0, 0, 1000, 1000),  // green, nowhere
+  };
+  auto graphic = Load(Emf(records));
+  ASSERT_TRUE(graphic);
+  const QImage image = DrawOnWhite(*graphic, QRect(QPoint(0, 0), kBox));
+  EXPECT_EQ(image.pixel(20, 120), kRed);
+  EXPECT_EQ(image.pixel(82, 67), kWhite);  // inside the excluded square
+  EXPECT_EQ(CountColor(image, image.rect(), kGreen), 0);
+}
+
 TEST(MetafilePlay, PathsAreFilledAndClipTo) {
   const std::vector<Bytes> records = {
       EmfSelect(kNullPen),
