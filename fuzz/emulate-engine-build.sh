@@ -9,6 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 project=$PWD
 source fuzz/targets.sh
+source fuzz/engine-env.sh
 seconds=${FUZZ_SECONDS:-5}
 
 if [[ $# -gt 0 ]]; then
@@ -18,19 +19,7 @@ else
   root=$(mktemp -d)
   trap 'rm -rf "$root"' EXIT
 fi
-mkdir -p "$root"/{src,work,out}
-
-# The base builder's environment for the address sanitizer with libFuzzer, less -stdlib=libc++:
-# the Qt here is Debian's, built against libstdc++.
-common="-O1 -fno-omit-frame-pointer -gline-tables-only -DFUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION"
-sanitizers="-fsanitize=address,undefined -fsanitize-address-use-after-scope"
-sanitizers+=" -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link"
-export CC=clang CXX=clang++
-export CFLAGS="$common $sanitizers"
-export CXXFLAGS="$common $sanitizers"
-export LIB_FUZZING_ENGINE=-fsanitize=fuzzer
-export SRC=$root/src WORK=$root/work OUT=$root/out
-export SANITIZER=address FUZZING_ENGINE=libfuzzer ARCHITECTURE=x86_64 FUZZING_LANGUAGE=c++
+engine_environment address "$root"
 
 echo "== build.sh (OUT=$OUT)"
 bash .clusterfuzzlite/build.sh >"$root/build.log" 2>&1 ||

@@ -19,13 +19,6 @@ cmake --build "$build" --target "${targets[@]/#/fuzz-}"
 
 rm -rf "$build/seeds"
 fuzz/make-seeds.sh "$build/seeds" >/dev/null
-suites=../shared/suites
-declare -A extra=(
-  [jpeg]="libjpeg-turbo-testimages made-here" [gif]="gif-test-suite-ancell giflib-pic made-here"
-  [bitmap]="bmpsuite made-here/bmp" [icon]="made-here/ico pillow-images"
-  [metafile]="libwmf-examples libemf2svg-emf libuemf imagemagick-wmf made-here pillow-images"
-  [holder]="")
-
 export ASAN_OPTIONS=$(fuzz_asan_options)
 export UBSAN_OPTIONS=$(fuzz_ubsan_options)
 mapfile -t flags < <(fuzz_flag_args)
@@ -36,9 +29,7 @@ for target in "${targets[@]}"; do
   dict="$build/$target.dict"
   fuzz_write_dict fuzz "$target" "$dict"
   dirs=("$corpus" "$build/seeds/$target")
-  if [[ -d $suites ]]; then
-    for sub in ${extra[$target]}; do [[ -d $suites/$sub ]] && dirs+=("$suites/$sub"); done
-  fi
+  mapfile -t -O 2 dirs < <(fuzz_suite_dirs ../shared/suites "$target")
   echo "== fuzz-$target: replay, then ${seconds}s$( ((runs > 0)) && echo " or $runs inputs")"
   "$build/fuzz/fuzz-$target" "${flags[@]}" -runs=0 -artifact_prefix="$build/crashes/$target/" \
     "${dirs[@]}" >"$build/replay-$target.log" 2>&1 ||

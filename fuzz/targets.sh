@@ -21,6 +21,21 @@ fuzz_flags=(rss_limit_mb=2048 malloc_limit_mb=640 timeout=25 purge_allocator_int
 fuzz_asan=(detect_leaks=1 allocator_may_return_null=1 quarantine_size_mb=64 malloc_context_size=12)
 fuzz_ubsan=(print_stacktrace=1 halt_on_error=1)
 
+# The folders of the public picture suites (under SUITES, ../shared/suites beside the project)
+# that each target replays and fuzzes from besides its own seeds, those that are there. The
+# holder's input starts with a byte of its own, so no suite file is one.
+fuzz_suite_dirs() {
+  local suites=$1 target=$2 sub
+  local -A folders=(
+    [jpeg]="libjpeg-turbo-testimages made-here" [gif]="gif-test-suite-ancell giflib-pic made-here"
+    [bitmap]="bmpsuite made-here/bmp" [icon]="made-here/ico pillow-images"
+    [metafile]="libwmf-examples libemf2svg-emf libuemf imagemagick-wmf made-here pillow-images"
+    [holder]="")
+  for sub in ${folders[$target]}; do
+    if [[ -d $suites/$sub ]]; then echo "$suites/$sub"; fi
+  done
+}
+
 # The dictionary of a target: the reader's own, or for the holder, which hands its bytes to
 # every reader, all of them.
 fuzz_dicts() {
