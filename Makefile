@@ -10,7 +10,7 @@ CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 # `make test` switches them on, and a build folder keeps what it has.
 TESTING = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF)
 
-.PHONY: run test build bench fuzz fuzz-engine clean package format-check
+.PHONY: run test build bench fuzz fuzz-engine fuzz-coverage clean package format-check
 
 build:
 	@$(DEPS) run
@@ -44,6 +44,12 @@ fuzz-engine:
 	@$(DEPS) run fuzz
 	@fuzz/emulate-engine-build.sh
 
+# What the fuzz targets' corpora reach, built as the continuous-fuzzing engine builds its
+# coverage report: build-coverage/report.txt and build-coverage/html/ over core/ and graphics/.
+fuzz-coverage:
+	@$(DEPS) run fuzz
+	@fuzz/coverage.sh
+
 # The benchmarks, in a release build of their own: every figure as a ratio against its floor.
 # BENCH_REPETITIONS, BENCH_ANIMATION_ROUNDS, BENCH_ANIMATION_SECONDS: see bench/run.sh.
 bench:
@@ -59,4 +65,4 @@ format-check:
 	@git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
 clean:
-	rm -rf $(BUILD) build-fuzz
+	rm -rf $(BUILD) build-fuzz build-coverage

@@ -3,12 +3,15 @@
 # contract): the compiler and flags come from $CC, $CXX, $CFLAGS, $CXXFLAGS, the engine from
 # $LIB_FUZZING_ENGINE; each target goes into $OUT with its seed corpus (<target>_seed_corpus.zip),
 # dictionary (<target>.dict) and options (<target>.options), all taken from fuzz/targets.sh,
-# fuzz/make-seeds.sh and fuzz/dict/ as make fuzz takes them. Run from the project's folder.
+# fuzz/make-seeds.sh and fuzz/dict/ as make fuzz takes them. Run from the project's folder. The
+# engine's coverage build ($SANITIZER coverage) is the one make fuzz-coverage makes and reports on
+# here (fuzz/coverage.sh).
 #
 # Qt: where $SRC/qtbase holds Qt's sources (the image fetches them), its Core and Gui modules are
-# built here first with the same compiler and flags, static, so the targets need no library the
-# runner lacks. Otherwise (fuzz/emulate-engine-build.sh on a developer's machine) CMake finds the
-# system's Qt, or the one under $QT_PREFIX.
+# built here first with the same compiler and flags (less the coverage flags), static, so the
+# targets need no library the runner lacks. Otherwise (fuzz/emulate-engine-build.sh and
+# fuzz/coverage.sh on a developer's machine) CMake finds the system's Qt, or the one under
+# $QT_PREFIX.
 project=$PWD
 source "$project/fuzz/targets.sh"
 qt_src=${SRC:-/nonexistent}/qtbase
@@ -20,8 +23,16 @@ export ASAN_OPTIONS=detect_leaks=0
 if [[ -z $qt_prefix && -d $qt_src ]]; then
   qt_prefix=$WORK/qt
   if [[ ! -f $qt_prefix/lib/cmake/Qt6/Qt6Config.cmake ]]; then
+    # The coverage build reports on the project's own sources, as make fuzz-coverage does over
+    # Debian's Qt: Qt itself is built without the coverage flags.
+    qt_flags=(CFLAGS="$CFLAGS" CXXFLAGS="$CXXFLAGS")
+    if [[ ${SANITIZER:-} == coverage ]]; then
+      for flag in -fprofile-instr-generate -fcoverage-mapping; do
+        qt_flags=("${qt_flags[@]//$flag/}")
+      done
+    fi
     # The flags' -O1 decides the optimisation, not the build type's -O3.
-    cmake -S "$qt_src" -B "$WORK/qt-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    env "${qt_flags[@]}" cmake -S "$qt_src" -B "$WORK/qt-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_C_FLAGS_RELEASE=-DNDEBUG -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG \
       -DCMAKE_INSTALL_PREFIX="$qt_prefix" -DBUILD_SHARED_LIBS=OFF \
       -DQT_BUILD_TESTS=OFF -DQT_BUILD_EXAMPLES=OFF -DQT_QPA_DEFAULT_PLATFORM=offscreen \
