@@ -102,24 +102,30 @@ std::optional<CutBlock> FindCutImageBlock(const Bytes& bytes) {
 // The bytes giflib reads through its callback. The first three are served upper-cased: our own
 // signature check ignores case, giflib's does not. The length of an image data block that the
 // end of the file cuts is served as the bytes that remain, so giflib decodes them and then
-// meets the end of the data.
+// meets the end of the data. With `terminated`, one block terminator is served after the last
+// byte (see DecodedBeforeTheEnd).
 struct GifInput {
   const Bytes* bytes;
   std::size_t position;
   std::optional<CutBlock> cut;
+  bool terminated = false;
 };
 
 int ReadGifInput(GifFileType* gif, GifByteType* buffer, int length) {
   auto* input = static_cast<GifInput*>(gif->UserData);
   if (length <= 0) return 0;
   const std::size_t available = input->bytes->size() - input->position;
-  const std::size_t count = std::min(std::size_t(length), available);
+  std::size_t count = std::min(std::size_t(length), available);
   std::memcpy(buffer, input->bytes->data() + input->position, count);
   for (std::size_t i = 0; input->position + i < 3 && i < count; ++i)
     if (buffer[i] >= 'a' && buffer[i] <= 'z') buffer[i] = GifByteType(buffer[i] - 'a' + 'A');
   if (input->cut && input->cut->at >= input->position && input->cut->at < input->position + count)
     buffer[input->cut->at - input->position] = input->cut->length;
   input->position += count;
+  if (input->terminated && count < std::size_t(length)) {
+    buffer[count++] = 0;
+    input->terminated = false;
+  }
   return int(count);
 }
 
@@ -130,6 +136,60 @@ struct GifCloser {
   }
 };
 using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
+
+// Reads an image's data blocks from `block` (the one read last) up to their terminator without
+// decoding them; false when the data ends or fails first.
+bool SkipImageBlocks(GifFileType* gif, GifByteType* block) {
+  while (block != nullptr)
+    if (DGifGetCodeNext(gif, &block) == GIF_ERROR) return false;
+  return true;
+}
+
+bool SkipImageData(GifFileType* gif) {
+  int codeSize = 0;
+  GifByteType* block = nullptr;
+  return DGifGetCode(gif, &codeSize, &block) != GIF_ERROR && SkipImageBlocks(gif, block);
+}
+
+bool SkipExtension(GifFileType* gif) {
+  int code = 0;
+  GifByteType* block = nullptr;
+  if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
+  while (block != nullptr)
+    if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
+  return true;
+}
+
+// How many pixels of image `image`'s line `line` (counted in the order the data gives the lines)
+// giflib decodes before that image's data ends, early or with the file. giflib fails such a
+// line whole, though it has written the pixels before the end into it; so a second reading of
+// the same bytes skips to that line and decodes it a pixel at a time. It ends the file's data
+// with a block terminator: giflib reads one after an image's last pixel, which the file may lack,
+// and a pixel whose code is cut meets it as a defect, so the count stops before that pixel.
+int DecodedBeforeTheEnd(const GifInput& from, std::size_t image, std::size_t line, int width) {
+  GifInput input{from.bytes, 0, from.cut, true};
+  int error = 0;
+  GifHandle gif(DGifOpen(&input, ReadGifInput, &error));
+  GifRecordType type = UNDEFINED_RECORD_TYPE;
+  for (std::size_t images = 0; gif && DGifGetRecordType(gif.get(), &type) != GIF_ERROR;) {
+    if (type == EXTENSION_RECORD_TYPE && !SkipExtension(gif.get())) break;
+    if (type == TERMINATE_RECORD_TYPE) break;
+    if (type != IMAGE_DESC_RECORD_TYPE) continue;
+    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) break;
+    if (images++ < image) {
+      if (!SkipImageData(gif.get())) break;
+      continue;
+    }
+    std::vector<GifPixelType> pixels(std::size_t(width), 0);
+    for (std::size_t i = 0; i < line; ++i)
+      if (DGifGetLine(gif.get(), pixels.data(), width) == GIF_ERROR) return 0;
+    int count = 0;
+    while (count < width && DGifGetLine(gif.get(), &pixels[std::size_t(count)], 1) != GIF_ERROR)
+      ++count;
+    return count;
+  }
+  return 0;
+}
 
 // The graphic control block that applies to the next image.
 struct GraphicControl {
@@ -163,7 +223,6 @@ class GifDecoder {
   std::optional<LoadError> ReadImage();
   std::optional<LoadError> ReadRaster(GifFrame& frame, const QRect& raw);
   std::optional<LoadError> SkipRaster();
-  bool GetLine(GifPixelType* line, int width, bool last, int* valid);
   static void StoreLine(GifFrame& frame, const QRect& raw, int y, const GifPixelType* line,
                         int valid);
   std::optional<LoadError> ReadExtension();
@@ -284,8 +343,8 @@ std::shared_ptr<const GifColours> GifDecoder::ColoursOf(const ColorMapObject* lo
 }
 
 // Decodes the image's lines into the frame's indices. Lines outside the logical screen are
-// decoded and dropped. Data that ends inside the image keeps the lines decoded so far, the
-// rest undrawn.
+// decoded and dropped. Data that ends inside the image (with the file, or with an end code
+// before the last pixel) keeps the pixels decoded so far, the rest undrawn.
 std::optional<LoadError> GifDecoder::ReadRaster(GifFrame& frame, const QRect& raw) {
   // Lines wholly on the logical screen are decoded straight into the frame, others through
   // `line`.
@@ -300,44 +359,25 @@ std::optional<LoadError> GifDecoder::ReadRaster(GifFrame& frame, const QRect& ra
 
   const std::vector<int> order = LineOrder(raw.height(), gif_->Image.Interlace);
   for (std::size_t i = 0; i < order.size(); ++i) {
-    int valid = raw.width();
     GifPixelType* target = lineFor(order[i]);
-    if (!GetLine(target, raw.width(), i + 1 == order.size(), &valid)) {
+    if (DGifGetLine(gif_.get(), target, raw.width()) == GIF_ERROR) {
       const int code = gif_->Error;
       if (code != D_GIF_ERR_READ_FAILED && code != D_GIF_ERR_EOF_TOO_SOON) return GifLibError(code);
-      // The frame is cut: it records how much of each row came, the rows before this whole.
+      // The frame is cut: it records how much of each row came, the rows before this whole,
+      // this one as far as its pixels were decoded.
       frame.decoded.assign(std::size_t(frame.rect.height()), 0);
       for (std::size_t j = 0; j < i; ++j) StoreLine(frame, raw, order[j], nullptr, raw.width());
-      if (code == D_GIF_ERR_READ_FAILED) {
+      StoreLine(frame, raw, order[i], target == line.data() ? target : nullptr,
+                DecodedBeforeTheEnd(input_, frames_.size(), i, raw.width()));
+      if (code == D_GIF_ERR_READ_FAILED)
         ended_ = true;  // the file ends inside this image
-        StoreLine(frame, raw, order[i], target == line.data() ? target : nullptr, valid);
-      } else {
-        // The image's data says it is complete before all its pixels came: the rest stays
-        // undrawn and the blocks that follow are read as usual.
-        FinishRaster();
-      }
+      else
+        FinishRaster();  // the data says the image is complete: the blocks that follow are read
       return std::nullopt;
     }
-    if (target == line.data()) StoreLine(frame, raw, order[i], target, valid);
+    if (target == line.data()) StoreLine(frame, raw, order[i], target, raw.width());
   }
   return std::nullopt;
-}
-
-// Decodes one line; false on a failure, with `valid` set to the pixels that did decode. giflib
-// reads the image's closing block as part of its last line and fails that whole line when the
-// file ends just before that block; so the last line is fetched in two parts, which keeps all
-// but at most its last pixel in that case.
-bool GifDecoder::GetLine(GifPixelType* line, int width, bool last, int* valid) {
-  *valid = 0;
-  if (last && width > 1) {
-    if (DGifGetLine(gif_.get(), line, width - 1) == GIF_ERROR) return false;
-    *valid = width - 1;
-    if (DGifGetLine(gif_.get(), line + width - 1, 1) == GIF_ERROR) return false;
-  } else if (DGifGetLine(gif_.get(), line, width) == GIF_ERROR) {
-    return false;
-  }
-  *valid = width;
-  return true;
 }
 
 // Stores the first `valid` pixels of image line `y` where they fall on the logical screen:
@@ -358,19 +398,9 @@ void GifDecoder::StoreLine(GifFrame& frame, const QRect& raw, int y, const GifPi
 // Skips the data of an image that shows nothing (empty, or wholly outside the logical screen)
 // without decoding it.
 std::optional<LoadError> GifDecoder::SkipRaster() {
-  int codeSize = 0;
-  GifByteType* block = nullptr;
-  if (DGifGetCode(gif_.get(), &codeSize, &block) == GIF_ERROR) {
+  if (!SkipImageData(gif_.get())) {
     if (gif_->Error != D_GIF_ERR_READ_FAILED) return GifLibError(gif_->Error);
     ended_ = true;
-    return std::nullopt;
-  }
-  while (block != nullptr) {
-    if (DGifGetCodeNext(gif_.get(), &block) == GIF_ERROR) {
-      if (gif_->Error != D_GIF_ERR_READ_FAILED) return GifLibError(gif_->Error);
-      ended_ = true;
-      return std::nullopt;
-    }
   }
   return std::nullopt;
 }
@@ -378,12 +408,8 @@ std::optional<LoadError> GifDecoder::SkipRaster() {
 // Reads the sub-blocks left after an image's end code up to their terminator.
 void GifDecoder::FinishRaster() {
   GifByteType* block = nullptr;
-  do {
-    if (DGifGetCodeNext(gif_.get(), &block) == GIF_ERROR) {
-      ended_ = true;
-      return;
-    }
-  } while (block != nullptr);
+  if (DGifGetCodeNext(gif_.get(), &block) == GIF_ERROR || !SkipImageBlocks(gif_.get(), block))
+    ended_ = true;
 }
 
 std::optional<LoadError> GifDecoder::ReadExtension() {

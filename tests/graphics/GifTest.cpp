@@ -52,6 +52,19 @@ struct GifPlan {
   int loopCount = 0;  // written when a frame asks for the loop block
 };
 
+// The rows of a frame `height` high in the order its data gives them: interlaced, every 8th
+// from 0, every 8th from 4, every 4th from 2, every 2nd from 1.
+std::vector<int> RowsInDataOrder(int height, bool interlaced) {
+  std::vector<int> rows;
+  if (interlaced) {
+    for (int start : {0, 4, 2, 1})
+      for (int y = start; y < height; y += (start == 0 ? 8 : start * 2)) rows.push_back(y);
+  } else {
+    for (int y = 0; y < height; ++y) rows.push_back(y);
+  }
+  return rows;
+}
+
 int WriteBytes(GifFileType* gif, const GifByteType* data, int length) {
   auto* out = static_cast<Bytes*>(gif->UserData);
   out->insert(out->end(), data, data + length);
@@ -91,14 +104,7 @@ Bytes MakeGif(const GifPlan& plan) {
     }
     EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, frame.interlaced,
                      nullptr);
-    std::vector<int> rows;
-    if (frame.interlaced) {
-      for (int start : {0, 4, 2, 1})
-        for (int y = start; y < frame.height; y += (start == 0 ? 8 : start * 2)) rows.push_back(y);
-    } else {
-      for (int y = 0; y < frame.height; ++y) rows.push_back(y);
-    }
-    for (int y : rows) {
+    for (int y : RowsInDataOrder(frame.height, frame.interlaced)) {
       std::vector<GifPixelType> line(std::size_t(frame.width));
       for (int x = 0; x < frame.width; ++x)
         line[std::size_t(x)] = GifPixelType(frame.indices[std::size_t(y * frame.width + x)]);
@@ -332,6 +338,115 @@ TEST(GifTest, DataCutInsideAnImageBlockShowsTheRowsDecodedFromIt) {
   }
 }
 
+// A GIF of one frame whose image data a test can end at any pixel: every pixel is a literal
+// code of three bits (indices 0 to 3 of the four colours), with a clear code before every
+// second one so that no code grows wider. The first `pixels` of the frame, in the order the
+// data gives them, are written, then the end code.
+struct LiteralGif {
+  Bytes bytes;
+  std::size_t dataAt = 0;  // the first byte of the codes, after the one block's length byte
+
+  // How many pixels the first `bytes` bytes of the codes hold whole: pixel n is code
+  // n + n / 2 + 1, each code three bits, the first clear code before them.
+  static std::size_t PixelsIn(std::size_t bytes) {
+    std::size_t n = 0;
+    while (3 * (n + n / 2 + 2) <= 8 * bytes) ++n;
+    return n;
+  }
+};
+
+LiteralGif MakeLiteralGif(int width, int height, bool interlaced, const std::vector<int>& indices,
+                          std::size_t pixels) {
+  auto u16 = [](Bytes& out, int value) {
+    out.insert(out.end(), {std::uint8_t(value), std::uint8_t(value >> 8)});
+  };
+  LiteralGif gif;
+  Bytes& out = gif.bytes;
+  out = Text("GIF89a");
+  u16(out, width);
+  u16(out, height);
+  out.insert(out.end(), {0x81, 0, 0});  // a global table of 4 colours
+  for (QRgb c : {kRed, kGreen, kBlue, kWhite})
+    out.insert(out.end(), {std::uint8_t(qRed(c)), std::uint8_t(qGreen(c)), std::uint8_t(qBlue(c))});
+  out.push_back(0x2C);
+  u16(out, 0);
+  u16(out, 0);
+  u16(out, width);
+  u16(out, height);
+  out.push_back(interlaced ? 0x40 : 0);
+  out.push_back(2);  // code size: clear code 4, end code 5
+  std::vector<int> codes;
+  std::size_t written = 0;
+  for (int y : RowsInDataOrder(height, interlaced))
+    for (int x = 0; x < width && written < pixels; ++x, ++written) {
+      if (written % 2 == 0) codes.push_back(4);
+      codes.push_back(indices[std::size_t(y * width + x)]);
+    }
+  codes.push_back(5);
+  Bytes data((codes.size() * 3 + 7) / 8, 0);
+  for (std::size_t i = 0; i < codes.size(); ++i)
+    for (int bit = 0; bit < 3; ++bit)
+      if (codes[i] & (1 << bit))
+        data[(i * 3 + std::size_t(bit)) / 8] |= std::uint8_t(1 << ((i * 3 + std::size_t(bit)) % 8));
+  EXPECT_LE(data.size(), 255u);  // one block
+  out.push_back(std::uint8_t(data.size()));
+  gif.dataAt = out.size();
+  out.insert(out.end(), data.begin(), data.end());
+  out.insert(out.end(), {0x00, 0x3B});
+  return gif;
+}
+
+// The frame's first `pixels` (in the order of its data) over black, the rest black.
+QImage DecodedPart(int width, int height, bool interlaced, const std::vector<int>& indices,
+                   std::size_t pixels) {
+  QImage image(width, height, QImage::Format_ARGB32);
+  image.fill(kBlack);
+  const QRgb colours[4] = {kRed, kGreen, kBlue, kWhite};
+  for (int y : RowsInDataOrder(height, interlaced))
+    for (int x = 0; x < width && pixels > 0; ++x, --pixels)
+      image.setPixel(x, y, colours[indices[std::size_t(y * width + x)]]);
+  return image;
+}
+
+TEST(GifTest, DataEndingInsideARowShowsThePixelsDecodedBeforeTheEnd) {
+  // Whether the data says it is complete early (an end code) or the file stops, the pixels
+  // before the end show, the rest of their row too keeps what lies beneath.
+  struct Case {
+    std::string name;
+    int width, height;
+    bool interlaced;
+    std::size_t endCodeAfter;  // pixels written before the end code
+    std::size_t cutAfter;      // bytes of the codes the file keeps; 0: all, and the rest
+  };
+  const std::vector<Case> cases = {
+      {"2 x 2, the end code after one pixel", 2, 2, false, 1, 0},
+      {"13 x 9, the end code inside row 3", 13, 9, false, 3 * 13 + 5, 0},
+      {"13 x 9 interlaced, the end code inside row 3 of the data", 13, 9, true, 3 * 13 + 5, 0},
+      {"13 x 9, the file ends inside a row", 13, 9, false, 13 * 9, 25},
+      {"13 x 9 interlaced, the file ends inside a row", 13, 9, true, 13 * 9, 25},
+      {"13 x 9, the file ends inside the last row", 13, 9, false, 13 * 9, 65},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int> indices;
+    for (int i = 0; i < c.width * c.height; ++i) indices.push_back((i * 7 + i / 5) % 4);
+    const LiteralGif gif = MakeLiteralGif(c.width, c.height, c.interlaced, indices, c.endCodeAfter);
+    std::size_t shown = c.endCodeAfter;
+    Bytes bytes = gif.bytes;
+    if (c.cutAfter > 0) {
+      ASSERT_LT(gif.dataAt + c.cutAfter, bytes.size() - 3);
+      bytes = Cut(bytes, gif.dataAt + c.cutAfter);
+      shown = LiteralGif::PixelsIn(c.cutAfter);
+      ASSERT_NE(shown % std::size_t(c.width), 0u);  // the cut lands inside a row
+    }
+    auto graphic = Load(bytes);
+    ASSERT_TRUE(graphic);
+    const QSize size(c.width, c.height);
+    EXPECT_EQ(Pixels(Render(*graphic, kBlack, size)),
+              Pixels(DecodedPart(c.width, c.height, c.interlaced, indices, shown)));
+  }
+}
+
 TEST(GifTest, FileEndingBetweenBlocksAfterAFrameShowsIt) {
   Bytes noTrailer = SmallGif();
   noTrailer.pop_back();
@@ -350,9 +465,9 @@ TEST(GifTest, FileEndingBeforeTheImagesClosingBlockKeepsItsPixels) {
   ASSERT_EQ(whole[whole.size() - 2], 0x00);  // the closing block, then the trailer
   auto graphic = Load(Cut(whole, whole.size() - 2));
   ASSERT_TRUE(graphic);
-  // giflib gives the last pixel only together with the closing block, so it stays undrawn.
+  // Every pixel's code is there; only the block terminator after them is missing.
   EXPECT_EQ(Pixels(Render(*graphic, kYellow, QSize(2, 2))),
-            (std::vector<QRgb>{kRed, kGreen, kBlue, kYellow}));
+            (std::vector<QRgb>{kRed, kGreen, kBlue, kWhite}));
 }
 
 // Four frames over a 4 x 1 screen: a red background frame kept; a green one restored to
