@@ -1,7 +1,8 @@
 // CPU time of an animated GIF playing in a box of the preview's size: the real main window
-// with the file in its preview box, or Qt's QMovie in a QLabel, for the same file.
+// with the file in its preview box, or Qt's QMovie in a QLabel, for the same file. With
+// --depth, the main window's box draws as on a display of that many bits per pixel.
 //
-//   bench-animation form|movie FILE SECONDS
+//   bench-animation form|movie FILE SECONDS [--depth BITS]
 //
 // After one second of warming up, the program measures SECONDS of playing and prints the CPU
 // time it spent ("cpu_ms N") and the paints of the box in that time ("paints N").
@@ -65,9 +66,10 @@ int Measure(QApplication& application, QWidget& box, int seconds) {
   return application.exec();
 }
 
-int RunForm(int argc, char** argv, const std::string& file, int seconds) {
+int RunForm(int argc, char** argv, const std::string& file, int seconds, int depth) {
   TApplication application(argc, argv);
   TForm1 form;
+  if (depth > 0) form.Ui.Image1->SetDisplayDepth(depth);
   form.OpenDialog1.Run = [file](const std::string&) { return std::optional<std::string>(file); };
   form.show();
   try {
@@ -100,13 +102,16 @@ int RunMovie(int argc, char** argv, const std::string& file, int seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 || (std::strcmp(argv[1], "form") != 0 && std::strcmp(argv[1], "movie") != 0)) {
-    std::fprintf(stderr, "usage: bench-animation form|movie FILE SECONDS\n");
+  const bool depthGiven = argc == 6 && std::strcmp(argv[4], "--depth") == 0;
+  if ((argc != 4 && !depthGiven) ||
+      (std::strcmp(argv[1], "form") != 0 && std::strcmp(argv[1], "movie") != 0)) {
+    std::fprintf(stderr, "usage: bench-animation form|movie FILE SECONDS [--depth BITS]\n");
     return 2;
   }
   const std::string file = argv[2];
   const int seconds = std::max(1, std::atoi(argv[3]));
+  const int depth = depthGiven ? std::atoi(argv[5]) : 0;
   int qtArgc = 1;
-  if (std::strcmp(argv[1], "form") == 0) return RunForm(qtArgc, argv, file, seconds);
+  if (std::strcmp(argv[1], "form") == 0) return RunForm(qtArgc, argv, file, seconds, depth);
   return RunMovie(qtArgc, argv, file, seconds);
 }

@@ -101,8 +101,8 @@ def main():
         bitmap = rounds.get("rss_picture_bitmap_bytes", [])
         return [b + m / 1024 for b, m in zip(bare, bitmap)]
 
-    def paints_note():
-        form = rounds.get("cpu_form_paints", [])
+    def paints_note(key="cpu_form_paints"):
+        form = rounds.get(key, [])
         movie = rounds.get("cpu_movie_paints", [])
         if not form or not movie:
             return ""
@@ -137,6 +137,8 @@ def main():
           rss_floor, "KB", 1.10)
     whole("CPU time of the 50 fps GIF in the preview box", "cpu_form_cpu_ms",
           lambda: rounds.get("cpu_movie_cpu_ms", []), "ms", 1.0, paints_note())
+    whole("(reference) the same at 8 bits per pixel (216 colours, dithered)", "cpu_form8_cpu_ms",
+          lambda: rounds.get("cpu_movie_cpu_ms", []), "ms", None, paints_note("cpu_form8_paints"))
     in_process("10,000 scroll bar changes with code text and repaint",
                "ScrollBarMovesInMainWindow", "ScrollBarMovesInBareWindow", 2.0)
 

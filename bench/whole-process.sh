@@ -7,7 +7,8 @@
 #            installed: the real program, the content floor and the bare window (a count that
 #            does not depend on the machine's load)
 #   rss      peak memory after loading and drawing the 24 MP JPEG / the bare window
-#   cpu      CPU time of SECONDS of a 50 fps GIF in the preview box / QMovie in a QLabel
+#   cpu      CPU time of SECONDS of a 50 fps GIF in the preview box / QMovie in a QLabel, the
+#            box drawing at 32 and at 8 bits per pixel
 # One "name value" line per measurement is appended to OUT-FILE.
 #
 #   whole-process.sh BUILD-DIR ROUNDS SECONDS OUT-FILE [ANIMATION-ROUNDS]
@@ -127,6 +128,7 @@ for round in $(seq "$animation_rounds"); do
   echo "  round $round of $animation_rounds: animation, ${seconds} s each" >&2
   begin_round
   record cpu_form "$bench/bench-animation" form "$animation" "$seconds"
+  record cpu_form8 "$bench/bench-animation" form "$animation" "$seconds" --depth 8
   record cpu_movie "$bench/bench-animation" movie "$animation" "$seconds"
   end_round
 done

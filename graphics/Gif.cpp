@@ -497,12 +497,28 @@ void TGIFImage::Draw(QPainter& painter, const QRect& dest, int depth) {
     raster_.Draw(painter, dest, source);
     return;
   }
-  if (reducedGeneration_ != generation_) {
-    reduced_ = DitherTo216(source);
+  // Error diffusion carries each pixel's error to the pixel on its right and to the three
+  // below it, below-left included: a pixel's colour depends on the rows above it, each as far
+  // as one column further right for every row up. So for a picture at its own size, of which
+  // the box shows a part, reducing the rows down to the last one shown, each as far as the
+  // last column shown plus one column per row below it, gives exactly the colours of the whole.
+  // A stretched picture shows all of it.
+  QRect area = source.rect();
+  if (dest.size() == source.size()) {
+    const QRect shown = ShownArea(painter, dest).intersected(dest).translated(-dest.topLeft());
+    area =
+        shown.isEmpty()
+            ? QRect()
+            : QRect(0, 0, shown.right() + shown.bottom() + 1, shown.bottom() + 1).intersected(area);
+  }
+  if (reducedGeneration_ != generation_ || reducedArea_ != area) {
+    reduced_ = area.isEmpty() ? QImage() : DitherTo216(source.copy(area));
     reducedGeneration_ = generation_;
+    reducedArea_ = area;
     raster_.Invalidate();
   }
-  raster_.Draw(painter, dest, reduced_);
+  raster_.Draw(painter, dest.size() == source.size() ? QRect(dest.topLeft(), area.size()) : dest,
+               reduced_);
 }
 
 std::optional<int> TGIFImage::Start(QRgb beneath) {

@@ -61,7 +61,8 @@ class TGIFImage final : public TGraphic, public PictureAnimation {
   int Width() const override { return width_; }
   int Height() const override { return height_; }
   // Draws the current composition, or the first frame over nothing before the animation has
-  // started; on 8 bits or fewer through the 216-colour palette.
+  // started; on 8 bits or fewer through the 216-colour palette, reducing only as much of the
+  // composition as the painter shows.
   void Draw(QPainter& painter, const QRect& dest, int depth) override;
   PictureAnimation* Animation() override { return frames_.size() > 1 ? this : nullptr; }
   // A picture of one frame (or none) is a still picture: one frame, one pass, no delay.
@@ -95,6 +96,7 @@ class TGIFImage final : public TGraphic, public PictureAnimation {
   // Counts changes of the composition, so the reduced copy is made again only when needed.
   unsigned generation_ = 0;
   unsigned reducedGeneration_ = ~0u;
+  QRect reducedArea_;  // the part of the composition that reduced_ holds, from its top left
   QImage reduced_;
   RasterDraw raster_;
 };

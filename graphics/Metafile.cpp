@@ -7,6 +7,7 @@
 
 #include "graphics/Limits.h"
 #include "graphics/MetaDevice.h"
+#include "graphics/RasterDraw.h"
 #include "graphics/Readers.h"
 
 namespace {
@@ -216,13 +217,7 @@ void TMetafile::Draw(QPainter& painter, const QRect& dest, int /*depth*/) {
   // picture that draws outside its frame shows there as far as the painter's clip and device
   // reach. Only that visible part is rendered: a picture of a large natural size in a small
   // box costs the box, not the picture.
-  QRect visible = dest;
-  if (QPaintDevice* device = painter.device()) {
-    const QRect deviceArea(0, 0, device->width(), device->height());
-    if (painter.worldTransform().isInvertible())
-      visible = painter.worldTransform().inverted().mapRect(deviceArea);
-  }
-  if (painter.hasClipping()) visible &= painter.clipBoundingRect().toAlignedRect();
+  const QRect visible = ShownArea(painter, dest);
   if (visible.isEmpty()) return;
   if (cache_.isNull() || cacheDest_ != dest || cacheVisible_ != visible) {
     cache_ = QImage();

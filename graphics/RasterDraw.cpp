@@ -1,5 +1,16 @@
 #include "graphics/RasterDraw.h"
 
+QRect ShownArea(const QPainter& painter, const QRect& otherwise) {
+  QRect shown = otherwise;
+  if (const QPaintDevice* device = painter.device()) {
+    const QRect deviceArea(0, 0, device->width(), device->height());
+    if (painter.worldTransform().isInvertible())
+      shown = painter.worldTransform().inverted().mapRect(deviceArea);
+  }
+  if (painter.hasClipping()) shown &= painter.clipBoundingRect().toAlignedRect();
+  return shown;
+}
+
 void RasterDraw::Draw(QPainter& painter, const QRect& dest, const QImage& source) {
   if (source.isNull() || dest.isEmpty()) return;
   if (dest.size() == source.size()) {

@@ -7,6 +7,11 @@
 #include <QPainter>
 #include <QRect>
 
+// The area of the painter's coordinates that can reach its device: the device's rectangle mapped
+// back through the world transform, within the clip when there is one. `otherwise` stands for
+// the device's rectangle where the painter has no device or its transform cannot be inverted.
+QRect ShownArea(const QPainter& painter, const QRect& otherwise);
+
 class RasterDraw {
  public:
   void Draw(QPainter& painter, const QRect& dest, const QImage& source);

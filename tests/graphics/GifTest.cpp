@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -22,6 +23,8 @@
 #include <vector>
 
 #include "ReaderTestSupport.h"
+#include "graphics/Dither.h"
+#include "graphics/RasterDraw.h"
 #include "graphics/Readers.h"
 
 using namespace test_support;
@@ -638,6 +641,65 @@ TEST(GifTest, ReducedDisplayDepthUsesThe216ColourPalette) {
     for (int channel : {qRed(pixel), qGreen(pixel), qBlue(pixel)}) EXPECT_EQ(channel % 51, 0);
   }
   EXPECT_GT(colours.size(), 2u);  // dithered, not just snapped to the nearest colour
+}
+
+// At its own size only the part of a large screen that the painter shows is reduced: the colours
+// there are the very ones of the whole composition reduced, however the painter is set, frame
+// after frame.
+TEST(GifTest, ReducedDisplayDepthShowsTheColoursOfTheWholeCompositionReduced) {
+  constexpr int kWidth = 300, kHeight = 200;
+  GifPlan plan;
+  plan.width = kWidth;
+  plan.height = kHeight;
+  // Colours off the palette's levels, so the diffusion carries errors everywhere.
+  plan.palette = {qRgb(32, 48, 64), qRgb(127, 154, 179), qRgb(200, 100, 30), qRgb(16, 224, 160)};
+  unsigned seed = 5;
+  for (int f = 0; f < 2; ++f) {
+    FramePlan frame{.width = kWidth, .height = kHeight, .delay = 10, .transparent = f ? 3 : -1};
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      frame.indices.push_back(int(seed >> 16) % 4);
+    }
+    plan.frames.push_back(frame);
+  }
+  auto graphic = Load(MakeGif(plan));
+  ASSERT_TRUE(graphic && graphic->Animation());
+  struct Setup {
+    std::string name;
+    QSize box;
+    QPoint offset{};
+    std::optional<QRect> clip{};
+    bool stretch = false;
+  };
+  const std::vector<Setup> setups = {
+      {"the box's corner of a larger screen", QSize(164, 134)},
+      {"clipped inside the box", QSize(164, 134), {}, QRect(40, 30, 50, 60)},
+      {"the painter moved over the picture", QSize(164, 134), QPoint(-90, -50)},
+      {"stretched into the box", QSize(164, 134), {}, {}, true},
+      {"a box larger than the screen", QSize(320, 240)},
+  };
+  auto render = [&](const Setup& s, const std::function<void(QPainter&, const QRect&)>& draw) {
+    QImage box(s.box, QImage::Format_ARGB32);
+    box.fill(kBlack);
+    QPainter painter(&box);
+    painter.translate(s.offset);
+    if (s.clip) painter.setClipRect(*s.clip);
+    draw(painter, s.stretch ? QRect(QPoint(0, 0), s.box) : QRect(0, 0, kWidth, kHeight));
+    return box;
+  };
+  TGIFImage& gif = AsGif(graphic);
+  for (int step = 0; step < 3; ++step) {
+    if (step == 1) graphic->Animation()->Start(kBlack);
+    if (step == 2) graphic->Animation()->Advance();
+    const QImage whole = DitherTo216(gif.Composition());
+    for (const Setup& s : setups) {
+      SCOPED_TRACE(s.name + ", step " + std::to_string(step));
+      const QImage shown = render(s, [&](QPainter& p, const QRect& d) { graphic->Draw(p, d, 8); });
+      const QImage expected =
+          render(s, [&](QPainter& p, const QRect& d) { RasterDraw().Draw(p, d, whole); });
+      EXPECT_TRUE(shown == expected);
+    }
+  }
 }
 
 // ---- public suites ----
