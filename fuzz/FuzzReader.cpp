@@ -1,11 +1,14 @@
-// One libFuzzer target per reader: the bytes go through the reader as a loaded file would, and
-// a good picture is drawn the ways the preview draws it (natural and stretched, full colour and
-// 8 bits, every frame of one animation pass). Compiled once per reader with FUZZ_READER set.
+// One libFuzzer target per reader: the bytes go through the reader as a loaded file would, a
+// good picture tells what the picture probe prints of it (kind, frames, passes, delays), checked
+// against itself, and is drawn the ways the preview draws it (natural and stretched, full
+// colour and 8 bits, every frame of one animation pass). Compiled once per reader with
+// FUZZ_READER set.
 #include <QImage>
 #include <QPainter>
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/Errors.h"
 #include "graphics/Readers.h"
@@ -33,14 +36,25 @@ void DrawAllWays(TGraphic& graphic) {
   }
 }
 
+// What the picture probe prints of a picture: a kind, one delay for every frame, passes that
+// are a count or 0 for endless. A picture that contradicts itself is a finding.
+void Describe(const TGraphic& graphic) {
+  const char* kind = graphic.ClassName();
+  const std::vector<int> delays = graphic.FrameDelays();
+  if (!kind || !*kind || delays.size() != std::size_t(graphic.FrameCount()) || graphic.Passes() < 0)
+    __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ReadResult result = FUZZ_READER(Bytes(data, data + size));
   if (!result.Ok()) return 0;
   TGraphic& graphic = *result.Value();
+  Describe(graphic);
   if (PictureAnimation* animation = graphic.Animation()) {
     std::optional<int> delay = animation->Start(0xF0F0F0);
+    if (!animation->Started()) __builtin_trap();
     for (int frame = 1; delay && frame < graphic.FrameCount() + 1; ++frame) {
       DrawAllWays(graphic);
       delay = animation->Advance();

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Writes small seed files for each fuzz target into DIR/<target>/, made here with ImageMagick
-# and a few hand-made metafiles, so no public suite file is copied into the project.
+# Writes small seed files for each fuzz target into DIR/<target>/, drawn here with ImageMagick
+# and, by fuzz/make-seeds.py, made by hand for the paths of the readers that those pictures and
+# the public suites do not reach, so no public suite file is copied into the project.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 out=${1:?usage: make-seeds.sh DIR}
 mkdir -p "$out"/{jpeg,gif,bitmap,icon,metafile,holder}
 cd "$out"
@@ -21,39 +23,17 @@ convert -size 7x5 gradient:red-blue -colors 16 -compress RLE BMP3:bitmap/rle8.bm
 convert -size 7x5 gradient:red-blue -type Palette BMP3:bitmap/pal8.bmp
 convert -size 16x16 gradient:red-blue icon/one.ico
 convert -size 32x32 gradient:red-blue \( -clone 0 -resize 16x16 \) icon/two.ico
-python3 - <<'PY'
-import struct
-def wmf(records):
-    body = b"".join(records)
-    size = (18 + len(body)) // 2
-    return struct.pack("<HHHIHIH", 1, 9, 0x300, size, 2, 8, 0) + body
-def rec(func, *words):
-    return struct.pack("<IH", 3 + len(words), func) + struct.pack("<%dh" % len(words), *words)
-plain = wmf([rec(0x020C, 100, 100), rec(0x020B, 0, 0), rec(0x041B, 80, 90, 10, 10),
-             rec(0x0418, 60, 70, 20, 20), rec(0x0000)])
-open("metafile/plain.wmf", "wb").write(plain)
-key = struct.pack("<IHhhhhHI", 0x9AC6CDD7, 0, 0, 0, 100, 100, 1440, 0)
-checksum = 0
-for i in range(0, 20, 2):
-    checksum ^= struct.unpack_from("<H", key, i)[0]
-open("metafile/placeable.wmf", "wb").write(key + struct.pack("<H", checksum) + plain)
-def emr(kind, payload):
-    return struct.pack("<II", kind, 8 + len(payload)) + payload
-records = [emr(27, struct.pack("<ii", 5, 5)), emr(54, struct.pack("<ii", 90, 60)),
-           emr(43, struct.pack("<iiii", 10, 10, 80, 50)), emr(14, struct.pack("<III", 0, 0, 20))]
-body = b"".join(records)
-header_size = 88
-total = header_size + len(body)
-header = struct.pack("<II", 1, header_size) + struct.pack("<iiii", 0, 0, 99, 69) \
-    + struct.pack("<iiii", 0, 0, 2646, 1852) + struct.pack("<IIIIHHIII", 0x464D4520, 0x10000,
-    total, len(records) + 1, 1, 0, 0, 0, 0) + struct.pack("<iiii", 1024, 768, 271, 203)
-open("metafile/shapes.emf", "wb").write(header + body)
-# A fuzzer's find: a header of 2336 x 20738 pixels on a quantisation table never defined.
-open("jpeg/undefined-table.jpg", "wb").write(bytes.fromhex(
-    "ffd80000fedbffc90014085102092004011100021100031100041100ffda000e04010002000300"
-    "0400010101ffc9001408000000085dc08cffd9"))
-PY
-# The holder target's first byte picks the extension: 0 jpg, 2 gif, 3 bmp, 4 ico, 5 wmf, 6 emf.
-add() { { printf "\\x$(printf %02x "$1")"; cat "$2"; } > "holder/$(basename "$2")"; }
-add 0 jpeg/baseline.jpg; add 2 gif/anim.gif; add 3 bitmap/rgb24.bmp; add 4 icon/two.ico
-add 5 metafile/placeable.wmf; add 6 metafile/shapes.emf
+python3 "$here/make-seeds.py" .
+# The holder target's first byte picks the extension: 0 jpg, 1 JPEG, 2 gif, 3 bmp, 4 ico,
+# 5 wmf, 6 Emf, 7 png, 8 none; with its top bit set the file does not exist.
+add() { { printf "\\x$(printf %02x "$1")"; cat "$2"; } > "holder/$3"; }
+add 0 jpeg/baseline.jpg baseline.jpg; add 2 gif/anim.gif anim.gif
+add 3 bitmap/rgb24.bmp rgb24.bmp; add 4 icon/two.ico two.ico
+add 5 metafile/placeable.wmf placeable.wmf; add 6 metafile/shapes.emf shapes.emf
+# Loads that fail: each kind given what is not of its kind or too short for its header, an
+# extension no kind has, none at all, a file that is not there.
+echo "not a picture" > not-a-picture.txt
+for kind in 1 2 3 4 5 6 7 8; do add "$kind" not-a-picture.txt "not-a-picture-$kind"; done
+add 3 <(head -c 20 bitmap/rgb24.bmp) short.bmp; add 2 gif/huge-frame.gif huge-frame.gif
+add 128 not-a-picture.txt missing
+rm not-a-picture.txt

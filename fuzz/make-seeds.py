@@ -1,0 +1,348 @@
+#!/usr/bin/env python3
+"""Writes the hand-made seeds of fuzz/make-seeds.sh into DIR/<target>/: small files, each made
+for a path of a reader that the drawn seeds and the public suites do not reach (the end of the
+data inside a row, a header that claims too much, a table the picture has not got...). Some
+are made from the pictures ImageMagick drew there just before, cut or patched.
+
+    make-seeds.py DIR
+"""
+import struct
+import sys
+from pathlib import Path
+
+
+def write(path, data):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_bytes(data)
+
+
+# ---- GIF ----
+
+def sub_blocks(data):
+    """The data as sub-blocks of at most 255 bytes, with the terminator."""
+    out = b"".join(bytes([len(data[i:i + 255])]) + data[i:i + 255]
+                   for i in range(0, len(data), 255))
+    return out + b"\0"
+
+
+def literal_codes(indices, end_after=None):
+    """LZW data of 2-bit indices in which every pixel is a literal code of three bits: a clear
+    code before every second one keeps the codes from growing. The end code follows
+    `end_after` pixels (all of them by default)."""
+    pixels = indices if end_after is None else indices[:end_after]
+    codes = []
+    for n, index in enumerate(pixels):
+        if n % 2 == 0:
+            codes.append(4)
+        codes.append(index)
+    codes.append(5)
+    bits = 0
+    for n, code in enumerate(codes):
+        bits |= code << (3 * n)
+    return bits.to_bytes((3 * len(codes) + 7) // 8, "little")
+
+
+def gif_screen(width, height, table=True):
+    colours = bytes([255, 0, 0, 0, 255, 0, 0, 0, 255, 200, 120, 40]) if table else b""
+    return b"GIF89a" + struct.pack("<HHBBB", width, height, 0x81 if table else 0, 0, 0) + colours
+
+
+def gif_image(left, top, width, height, data, interlaced=False, code_size=2):
+    flags = 0x40 if interlaced else 0
+    return (b"\x2c" + struct.pack("<HHHHB", left, top, width, height, flags)
+            + bytes([code_size]) + data)
+
+
+def gif_seeds(out):
+    noise = [(n * 7 + n // 5) % 4 for n in range(13 * 9)]
+    # The end code inside a row: of a 2 x 2 frame after one pixel, of a 13 x 9 one inside row 3,
+    # plain and interlaced, with a frame after it.
+    write(out / "end-code-one-pixel.gif",
+          gif_screen(2, 2) + gif_image(0, 0, 2, 2, sub_blocks(literal_codes(noise[:4], 1)))
+          + b"\x3b")
+    for name, interlaced in (("end-code-in-row.gif", False), ("end-code-interlaced.gif", True)):
+        early = gif_image(0, 0, 13, 9, sub_blocks(literal_codes(noise, 44)), interlaced)
+        after = gif_image(2, 2, 2, 2, sub_blocks(literal_codes(noise[:4])))
+        write(out / name, gif_screen(13, 9) + early + after + b"\x3b")
+    whole = gif_screen(13, 9) + gif_image(0, 0, 13, 9, sub_blocks(literal_codes(noise)), True)
+    # The file ending inside a row's codes, and just before the image's closing block.
+    write(out / "cut-in-row.gif", whole[:len(whole) - 30])
+    write(out / "cut-before-terminator.gif", whole[:-1])
+    # A second frame, after a graphic control block, cut inside a row; an early end code with
+    # the file ending before the image's closing block.
+    control = b"\x21\xf9\x04\x04\x0a\x00\x00\x00"
+    first = gif_image(0, 0, 13, 9, sub_blocks(literal_codes(noise)))
+    second = gif_image(0, 0, 13, 9, sub_blocks(literal_codes(noise[::-1])), True)
+    write(out / "cut-second-frame.gif",
+          gif_screen(13, 9) + control + first + control + second[:len(second) - 25])
+    write(out / "end-code-then-cut.gif",
+          gif_screen(13, 9) + gif_image(0, 0, 13, 9, sub_blocks(literal_codes(noise, 44)))[:-1])
+    # Complete frames, then the end of the file or a stray byte where a block should start.
+    write(out / "no-trailer.gif", whole + b"\0")
+    write(out / "stray-block.gif", gif_screen(2, 2) + b"\x99")
+    # An image wholly off the logical screen, its data cut by the end of the file.
+    write(out / "off-screen-cut.gif",
+          gif_screen(4, 4) + gif_image(100, 100, 13, 9, sub_blocks(literal_codes(noise)))[:-20])
+    # No colour table anywhere: nothing can be drawn.
+    write(out / "no-colour-table.gif",
+          gif_screen(2, 2, table=False) + gif_image(0, 0, 2, 2, sub_blocks(literal_codes(noise[:4])))
+          + b"\x3b")
+    # A frame of 20000 x 20000 pixels alone, and two of 8000 x 8000 together, over the budget.
+    write(out / "huge-frame.gif",
+          gif_screen(10, 10) + gif_image(0, 0, 20000, 20000, sub_blocks(literal_codes(noise))))
+    write(out / "frames-over-budget.gif",
+          gif_screen(8000, 8000) + gif_image(0, 0, 8000, 8000, sub_blocks(literal_codes(noise))))
+
+
+# ---- JPEG ----
+
+def jpeg_segments(data):
+    """The markers of a JPEG up to its first scan's data: (offset, marker, length)."""
+    at, found = 2, []
+    while at + 4 <= len(data) and data[at] == 0xFF:
+        marker, length = data[at + 1], struct.unpack_from(">H", data, at + 2)[0]
+        found.append((at, marker, length))
+        if marker == 0xDA:
+            break
+        at += 2 + length
+    return found
+
+
+def jpeg_seeds(out):
+    # A fuzzer's find: a header of 2336 x 20738 pixels on a quantisation table never defined.
+    write(out / "undefined-table.jpg", bytes.fromhex(
+        "ffd80000fedbffc90014085102092004011100021100031100041100ffda000e04010002000300"
+        "0400010101ffc9001408000000085dc08cffd9"))
+    baseline = (out / "baseline.jpg").read_bytes()
+    # A header whose picture is wider than any side the program shows.
+    for at, marker, _ in jpeg_segments(baseline):
+        if marker == 0xC0:
+            wide = bytearray(baseline)
+            struct.pack_into(">H", wide, at + 7, 65000)
+            write(out / "too-wide.jpg", bytes(wide))
+    # A progressive picture whose first scan comes back again and again, beyond the scans any
+    # writer makes.
+    progressive = (out / "progressive.jpg").read_bytes()
+    segments = jpeg_segments(progressive)
+    start = segments[-1][0]
+    end = start + 2 + segments[-1][2]
+    while not (progressive[end] == 0xFF and progressive[end + 1] != 0
+               and not 0xD0 <= progressive[end + 1] <= 0xD7):
+        end += 1
+    scan = progressive[start:end]
+    write(out / "many-scans.jpg", progressive[:start] + scan * 120 + b"\xff\xd9")
+
+
+# ---- icons ----
+
+def icon_file(entries):
+    """An icon file of (width, height, bit count, image bytes) entries."""
+    head = struct.pack("<HHH", 0, 1, len(entries))
+    at = 6 + 16 * len(entries)
+    directory, images = b"", b""
+    for width, height, bits, image in entries:
+        directory += struct.pack("<BBBBHHII", width, height, 0, 0, 1, bits, len(image), at)
+        images += image
+        at += len(image)
+    return head + directory + images
+
+
+def dib_header(width, height, bits, compression=0):
+    return struct.pack("<IiiHHIIiiII", 40, width, 2 * height, 1, bits, compression, 0, 0, 0, 0, 0)
+
+
+def icon_seeds(out):
+    mask = bytes([0xA0, 0, 0, 0] * 4)  # 4 rows of a 4-wide mask, each padded to 4 bytes
+    # 32 bits with every alpha byte 0: an old-style icon, whose mask says what shows.
+    pixels = bytes([40, 80, 160, 0] * 16)
+    write(out / "alpha-zero.ico", icon_file([(4, 4, 32, dib_header(4, 4, 32) + pixels + mask)]))
+    # 16 and 32 bits with their channel masks.
+    masks565 = struct.pack("<III", 0xF800, 0x07E0, 0x001F)
+    rows16 = bytes([0x1F, 0xF8, 0xE0, 0x07] * 8)
+    write(out / "bitfields16.ico",
+          icon_file([(4, 4, 16, dib_header(4, 4, 16, 3) + masks565 + rows16 + mask)]))
+    masks32 = struct.pack("<III", 0xFF0000, 0xFF00, 0xFF)
+    write(out / "bitfields32.ico",
+          icon_file([(4, 4, 32, dib_header(4, 4, 32, 3) + masks32 + pixels + mask)]))
+    # A bit count no icon has, and a PNG entry whose chunks run past the end of the file.
+    write(out / "two-bits.ico", icon_file([(4, 4, 2, dib_header(4, 4, 2) + bytes(64))]))
+    png = b"\x89PNG\r\n\x1a\n" + struct.pack(">I", 13) + b"IHDR" + struct.pack(">IIBBBBB", 4, 4, 8, 6, 0, 0, 0)
+    write(out / "png-cut.ico", icon_file([(4, 4, 32, png + b"\0\0\0\0" + struct.pack(">I", 4000))]))
+
+
+# ---- metafiles ----
+
+def wmf(records, objects=2):
+    body = b"".join(records)
+    size = (18 + len(body)) // 2
+    largest = max(len(record) // 2 for record in records)
+    return struct.pack("<HHHIHIH", 1, 9, 0x300, size, objects, largest, 0) + body
+
+
+def wmf_record(func, *words):
+    return struct.pack("<IH", 3 + len(words), func) + struct.pack("<%dh" % len(words), *words)
+
+
+def wmf_raw_record(func, payload):
+    """A record of bytes, padded to whole words."""
+    payload += b"\0" * (len(payload) % 2)
+    return struct.pack("<IH", 3 + len(payload) // 2, func) + payload
+
+
+def wmf_region(spans, count_bytes=4):
+    """A region object of one scan from 10 to 40 with the given (left, right) spans; some
+    writers give its object count in 16 bits."""
+    scan = struct.pack("<Hhh", 2 * len(spans), 10, 40)
+    scan += b"".join(struct.pack("<hh", *span) for span in spans) + struct.pack("<H", 2 * len(spans))
+    head_size = 2 + 2 + count_bytes + 2 + 2 + 2 + 8
+    count = struct.pack("<I", 0) if count_bytes == 4 else struct.pack("<H", 0)
+    return (struct.pack("<hh", 0, 6) + count + struct.pack("<HHH", head_size + len(scan), 1, len(scan))
+            + struct.pack("<hhhh", 0, 10, 90, 40) + scan)
+
+
+def emf_record(kind, payload):
+    payload += b"\0" * (-len(payload) % 4)  # records are whole 32-bit words
+    return struct.pack("<II", kind, 8 + len(payload)) + payload
+
+
+def emf(records, bounds=(0, 0, 99, 69), frame=(0, 0, 2646, 1852), handles=1):
+    body = b"".join(records)
+    header_size = 88
+    total = header_size + len(body)
+    return (struct.pack("<II", 1, header_size) + struct.pack("<iiii", *bounds)
+            + struct.pack("<iiii", *frame)
+            + struct.pack("<IIIIHHIII", 0x464D4520, 0x10000, total, len(records) + 1, handles, 0,
+                          0, 0, 0)
+            + struct.pack("<iiii", 1024, 768, 271, 203) + body)
+
+
+def dib(width, height, bits, compression=0, table=b"", masks=b"", header=40):
+    """A bitmap info header (12-byte core or 40-byte) with its masks and colour table."""
+    if header == 12:
+        return struct.pack("<IHHHH", 12, width, height, 1, bits) + table
+    used = len(table) // 4 if bits <= 8 and table else 0
+    return (struct.pack("<IiiHHIIiiII", header, width, height, 1, bits, compression, 0, 0, 0,
+                        used, 0) + bytes(header - 40) + masks + table)
+
+
+def emf_stretch_dibits(info, bits, usage=0):
+    """EMR_STRETCHDIBITS of a 2 x 2 source onto 20 x 20 pixels at (10, 10)."""
+    fixed = 80
+    payload = (struct.pack("<iiii", 10, 10, 30, 30) + struct.pack("<iiiiii", 10, 10, 0, 0, 2, 2)
+               + struct.pack("<IIII", fixed, len(info), fixed + len(info), len(bits))
+               + struct.pack("<IIii", usage, 0x00CC0020, 20, 20))
+    return emf_record(81, payload + info + bits)
+
+
+def emf_blit(kind, info, bits, rop):
+    """EMR_ALPHABLEND or EMR_TRANSPARENTBLT of a 2 x 2 source onto 20 x 20 pixels."""
+    fixed = 108
+    payload = (struct.pack("<iiii", 40, 10, 60, 30) + struct.pack("<iiii", 40, 10, 20, 20)
+               + struct.pack("<Iii", rop, 0, 0) + struct.pack("<6f", 1, 0, 0, 1, 0, 0)
+               + struct.pack("<II", 0, 0)
+               + struct.pack("<IIII", fixed, len(info), fixed + len(info), len(bits))
+               + struct.pack("<ii", 2, 2))
+    return emf_record(kind, payload + info + bits)
+
+
+def emf_region_data(rects):
+    bounds = struct.pack("<iiii", 0, 0, 99, 69)
+    return (struct.pack("<IIII", 32, 1, len(rects), 16 * len(rects)) + bounds
+            + b"".join(struct.pack("<iiii", *rect) for rect in rects))
+
+
+def emf_poly_draw(kind, points, types, small):
+    form = "<hh" if small else "<ii"
+    return emf_record(kind, struct.pack("<iiii", 0, 0, 99, 69) + struct.pack("<I", len(points))
+                      + b"".join(struct.pack(form, *p) for p in points) + bytes(types))
+
+
+def metafile_seeds(out):
+    plain = wmf([wmf_record(0x020C, 100, 100), wmf_record(0x020B, 0, 0),
+                 wmf_record(0x041B, 80, 90, 10, 10), wmf_record(0x0418, 60, 70, 20, 20),
+                 wmf_record(0x0000)])
+    write(out / "plain.wmf", plain)
+    key = struct.pack("<IHhhhhHI", 0x9AC6CDD7, 0, 0, 0, 100, 100, 1440, 0)
+    checksum = 0
+    for i in range(0, 20, 2):
+        checksum ^= struct.unpack_from("<H", key, i)[0]
+    write(out / "placeable.wmf", key + struct.pack("<H", checksum) + plain)
+    write(out / "shapes.emf", emf([
+        emf_record(27, struct.pack("<ii", 5, 5)), emf_record(54, struct.pack("<ii", 90, 60)),
+        emf_record(43, struct.pack("<iiii", 10, 10, 80, 50)),
+        emf_record(14, struct.pack("<III", 0, 0, 20))]))
+
+    # Regions (both headers) filled, painted and clipped to; the window moved and scaled; text
+    # over an opaque rectangle.
+    write(out / "regions.wmf", wmf([
+        wmf_record(0x020C, 100, 100), wmf_record(0x020B, 0, 0),
+        wmf_record(0x020F, 5, 5), wmf_record(0x0410, 1, 1, 2, 3),
+        wmf_raw_record(0x02FC, struct.pack("<HIH", 0, 0x0000FF00, 0)),
+        wmf_raw_record(0x06FF, wmf_region([(10, 30), (50, 80)])),
+        wmf_raw_record(0x06FF, wmf_region([(20, 60)], count_bytes=2)),
+        wmf_record(0x0228, 1, 0), wmf_record(0x012B, 2), wmf_record(0x012C, 1),
+        wmf_raw_record(0x0A32, struct.pack("<hhHHhhhh", 60, 10, 4, 0x0002, 5, 50, 95, 70) + b"TEXT"),
+        wmf_record(0x0000)], objects=3))
+
+    red, blue = struct.pack("<BBBB", 0, 0, 255, 0), struct.pack("<BBBB", 255, 0, 0, 0)
+    rows24 = (b"\0\0\xff" + b"\xff\0\0" + b"\0\0") * 2
+    rle8 = bytes([2, 1, 0, 0, 1, 0, 1, 1, 0, 1])
+    path = [emf_record(59, b""), emf_record(27, struct.pack("<ii", 10, 60)),
+            emf_record(54, struct.pack("<ii", 90, 65)), emf_record(60, b""), emf_record(66, b""),
+            emf_record(64, struct.pack("<iiii", 0, 0, 99, 69))]
+    poly_points, poly_types = [(10, 10), (20, 10), (30, 30), (40, 10), (50, 30), (60, 10)], \
+        [6, 2, 4, 4, 4, 3]
+    write(out / "records.emf", emf([
+        emf_record(15, struct.pack("<iiI", 5, 5, 0x0000FF)),
+        emf_record(41, struct.pack("<iiIff", 50, 30, 20, 10.0, 200.0)),
+        emf_record(32, struct.pack("<iiii", 2, 1, 3, 2)),
+        emf_record(36, struct.pack("<6fI", 1, 0, 0, 1, 2, 2, 3)),
+        emf_record(36, struct.pack("<6fI", 1, 0, 0, 1, 0, 0, 9)),
+        emf_record(36, struct.pack("<6fI", 1, 0, 0, 1, 0, 0, 1)),
+        emf_record(49, struct.pack("<IHH", 1, 0x300, 1) + bytes(4)),
+        emf_record(39, struct.pack("<IIII", 2, 0, 0x00FF00, 0)),
+        emf_record(71, struct.pack("<iiii", 0, 0, 99, 69) + struct.pack("<II", 48, 2)
+                   + emf_region_data([(5, 5, 30, 20)])),
+        *path,
+        emf_poly_draw(56, poly_points, poly_types, small=False),
+        emf_poly_draw(92, poly_points, poly_types, small=True),
+        emf_stretch_dibits(dib(2, 2, 24, header=12), rows24),
+        emf_stretch_dibits(dib(2, 2, 16, 3, masks=struct.pack("<III", 0xF800, 0x07E0, 0x001F)),
+                           b"\x1f\xf8\xe0\x07" * 2),
+        emf_stretch_dibits(dib(2, 2, 8, 1, table=red + blue), rle8),
+        emf_stretch_dibits(dib(2, 2, 8, table=struct.pack("<HH", 7, 200)), b"\0\1\0\0" * 2,
+                           usage=1),
+        emf_stretch_dibits(dib(2, 2, 2), bytes(8)),
+        emf_stretch_dibits(dib(2, 2, 24), rows24[:6]),
+        emf_stretch_dibits(struct.pack("<I", 20) + bytes(16), rows24),
+        emf_stretch_dibits(dib(0, 2, 24), rows24),
+        emf_record(118, struct.pack("<iiii", 0, 0, 99, 69) + struct.pack("<III", 0, 0, 3)),
+        emf_blit(116, dib(2, 2, 24), rows24, 0x0000FF),
+        emf_blit(114, dib(2, 2, 32), bytes([200, 100, 50, 128] * 4), 0x01FF0000),
+        emf_record(14, struct.pack("<III", 0, 0, 20))], handles=3))
+    # A record that runs past the end of the file; a text whose count runs past its record.
+    shapes = emf([emf_record(43, struct.pack("<iiii", 10, 10, 80, 50)),
+                  emf_record(14, struct.pack("<III", 0, 0, 20))])
+    write(out / "record-past-end.emf", shapes[:-20] + struct.pack("<II", 43, 400) + shapes[-12:])
+    write(out / "text-past-record.wmf", wmf([
+        wmf_record(0x020C, 100, 100), wmf_record(0x020B, 0, 0),
+        wmf_raw_record(0x0521, struct.pack("<H", 40) + b"TEXT" + struct.pack("<hh", 10, 10)),
+        wmf_record(0x0000)]))
+    # No frame: the bounds give the size.
+    write(out / "no-frame.emf", emf([
+        emf_record(43, struct.pack("<iiii", 10, 10, 80, 50)),
+        emf_record(14, struct.pack("<III", 0, 0, 20))], frame=(0, 0, 0, 0)))
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    out = Path(sys.argv[1])
+    gif_seeds(out / "gif")
+    jpeg_seeds(out / "jpeg")
+    icon_seeds(out / "icon")
+    metafile_seeds(out / "metafile")
+
+
+if __name__ == "__main__":
+    main()
