@@ -185,12 +185,12 @@ MetaPlayResult TMetafile::Render(QImage& target, const QRect& dest) const {
                QTransform::fromTranslate(dest.x(), dest.y());
     MetaDevice device(&painter, target.size(), toDest, info_.pixelsPerMm);
     device.SetTableSize(info_.objects);
-    // The stretch is measured against the picture's own size, so that at that size the text
-    // is drawn exactly as laid out.
-    const QSize& own = info_.natural;
-    if (own.width() > 0 && own.height() > 0)
-      device.SetTextStretch((double(dest.width()) / own.width()) /
-                            (double(dest.height()) / own.height()));
+    // The glyphs were laid out on the reference device, in its pixels, and are mapped with
+    // everything else: they come out wider for their height by the ratio of the horizontal
+    // to the vertical scale. That is the destination's proportions against the frame's, and
+    // also, at the picture's own size, those of a reference device whose pixels are not
+    // square.
+    device.SetTextStretch(toDest.m11() / toDest.m22());
     return PlayEmf(bytes, info_, device, limits_);
   }
   // A WMF's window is mapped onto its natural size, its reference device, which in turn is

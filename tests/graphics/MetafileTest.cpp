@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <iostream>
 #include <memory>
@@ -982,30 +985,68 @@ Bytes Utf16(const char16_t* text) {
   return b;
 }
 
-// EXTCREATEFONTINDIRECTW into `handle`: a LOGFONTW of the given height, escapement (tenths of
-// a degree) and weight, face "Arial".
+// A LOGFONT's fields as a test sets them; the rest are zero.
+struct FontSpec {
+  std::int32_t height = -150;   // logical units, negative: the character height
+  std::int32_t width = 0;       // average character width, 0: the font's own
+  std::int32_t escapement = 0;  // tenths of a degree, the orientation the same
+  std::int32_t weight = 400;
+  std::uint8_t charset = 0;        // ANSI_CHARSET
+  std::uint8_t clipPrecision = 0;  // CLIP_LH_ANGLES is 0x10
+  std::u16string face = u"Arial";
+};
+
+// EXTCREATEFONTINDIRECTW into `handle`: a LOGFONTW after `font`, its face padded to 32
+// characters.
+Bytes EmfFont(std::int32_t handle, const FontSpec& font) {
+  Bytes b;
+  for (std::int32_t v : {font.height, font.width, font.escapement, font.escapement, font.weight})
+    Put32(b, std::uint32_t(v));
+  // Italic, underline, strike-out, charset, output precision, clip precision, quality, pitch.
+  PutBytes(b, Bytes{0, 0, 0, font.charset, 0, font.clipPrecision, 0, 0});
+  Bytes face = Utf16(font.face.c_str());
+  face.resize(64, 0);
+  PutBytes(b, face);
+  return EmfRecord(82, {handle}, b);
+}
+
 Bytes EmfFont(std::int32_t handle, std::int32_t height, std::int32_t escapement,
               std::int32_t weight) {
-  Bytes font;
-  for (std::int32_t v : {height, 0, escapement, escapement, weight}) Put32(font, std::uint32_t(v));
-  PutBytes(font, Bytes{0, 0, 0, 0, 0, 0, 0, 0});
-  Bytes face = Utf16(u"Arial");
-  face.resize(64, 0);
-  PutBytes(font, face);
-  return EmfRecord(82, {handle}, font);
+  return EmfFont(handle, {.height = height, .escapement = escapement, .weight = weight});
+}
+
+// An EXTTEXTOUTW or EXTTEXTOUTA record beyond its string: where, the graphics mode, the
+// options, and the spacing array when it is not empty.
+struct TextSpec {
+  QPoint at;
+  std::vector<std::int32_t> dx = {};
+  std::int32_t graphicsMode = 1;  // GM_COMPATIBLE; GM_ADVANCED is 2
+  std::int32_t options = 0;
+};
+
+// ExtTextOutW (`wide`) or ExtTextOutA of the `count` characters in `string`, which is padded
+// to whole 32-bit words.
+Bytes EmfTextOut(bool wide, const Bytes& string, std::size_t count, const TextSpec& t) {
+  Bytes tail = string;
+  while (tail.size() % 4) tail.push_back(0);
+  const std::int32_t offDx = t.dx.empty() ? 0 : std::int32_t(76 + tail.size());
+  for (std::int32_t d : t.dx) Put32(tail, std::uint32_t(d));
+  constexpr std::int32_t kOne = 0x3F800000;  // 1.0f
+  // Bounds, graphics mode, scales, reference, count, string offset, options, rectangle, dx
+  // offset, then the string and the spacing.
+  return EmfRecord(wide ? 84 : 83,
+                   {0, 0, 0, 0, t.graphicsMode, kOne, kOne, t.at.x(), t.at.y(), std::int32_t(count),
+                    76, t.options, 0, 0, -1, -1, offDx},
+                   tail);
+}
+
+Bytes EmfTextOutW(const std::u16string& text, const TextSpec& t) {
+  return EmfTextOut(true, Utf16(text.c_str()), text.size(), t);
 }
 
 // ExtTextOutW of `text` at `at`, with the spacing array `dx` when it is not empty.
 Bytes EmfTextOutW(QPoint at, const std::u16string& text, const std::vector<std::int32_t>& dx = {}) {
-  Bytes tail = Utf16(text.c_str());
-  const std::int32_t offDx = dx.empty() ? 0 : std::int32_t(76 + tail.size());
-  for (std::int32_t d : dx) Put32(tail, std::uint32_t(d));
-  // Bounds, graphics mode, scales, reference, count, string offset, options, rectangle, dx
-  // offset, then the string and the spacing.
-  return EmfRecord(
-      84,
-      {0, 0, 0, 0, 1, 0, 0, at.x(), at.y(), std::int32_t(text.size()), 76, 0, 0, 0, -1, -1, offDx},
-      tail);
+  return EmfTextOutW(text, {.at = at, .dx = dx});
 }
 
 TEST(MetafilePlay, TextIsDrawnInTheTextColourAtItsReference) {
@@ -1170,6 +1211,41 @@ TEST(MetafileLoad, PlainWmfSizeTakesInEveryKindOfDrawing) {
   ASSERT_TRUE(text);
   EXPECT_GT(text->Width(), 100);
   EXPECT_GT(text->Height(), 20);
+}
+
+// ---- text: mapping, widths, glyph indices and character sets -------------------------------
+
+// The records that draw red transparent text with `font` in an EMF, after `setup`.
+std::vector<Bytes> EmfRedText(std::vector<Bytes> setup, const FontSpec& font, Bytes text) {
+  for (Bytes r : {EmfFont(1, font), EmfSelect(1), EmfRecord(24, {kRefRed}), EmfRecord(18, {1}),
+                  std::move(text)})
+    setup.push_back(std::move(r));
+  return setup;
+}
+
+// Draws `graphic` into the whole of a white image of `size`.
+QImage DrawAll(TGraphic& graphic, QSize size) {
+  return DrawOnWhite(graphic, QRect(QPoint(0, 0), size), size);
+}
+
+// A reference device whose pixels are taller than they are wide: 1000 pixels over 100 mm
+// across and 125 mm down. The picture keeps its proportions in millimetres, so each reference
+// pixel comes out 1.25 times taller than wide, and the glyphs with them: they keep the width
+// their places in the spacing array give them, and stay apart.
+TEST(MetafilePlay, TextOnAReferenceDeviceOfOblongPixels) {
+  const std::vector<Bytes> records =
+      EmfRedText({}, {}, EmfTextOutW(QPoint(100, 300), u"HHH", {100, 100, 100}));
+  EmfFrame oblong;
+  oblong.mmH = 125;
+  auto square = Load(Emf(records)), tall = Load(Emf(records, oblong));
+  ASSERT_TRUE(square && tall);
+  const QSize own(378, 378);  // both frames are 100 mm square
+  ASSERT_EQ(QSize(tall->Width(), tall->Height()), own);
+  const TextInk a = RedInk(DrawAll(*square, own), Qt::Horizontal);
+  const TextInk b = RedInk(DrawAll(*tall, own), Qt::Horizontal);
+  EXPECT_NEAR(b.bounds.height(), 1.25 * a.bounds.height(), 2);
+  EXPECT_NEAR(b.bounds.width(), a.bounds.width(), 2);
+  EXPECT_EQ(b.pieceStarts.size(), 3u) << "letters run into each other";
 }
 
 // ---- bounds -------------------------------------------------------------------------------
