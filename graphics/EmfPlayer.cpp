@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/MetaCharset.h"
 #include "graphics/MetaDevice.h"
 #include "graphics/MetaDib.h"
 #include "graphics/MetaPlay.h"
@@ -66,6 +67,7 @@ MetaFont ReadFont(ByteReader r) {
   font.italic = r.U8(32) != 0;
   font.underline = r.U8(33) != 0;
   font.strikeOut = r.U8(34) != 0;
+  font.charset = r.U8(35);
   font.pitchAndFamily = r.U8(39);
   for (int i = 0; i < 32; ++i) {
     const char16_t ch = r.U16(40 + 2 * std::uint64_t(i));
@@ -223,23 +225,29 @@ void AngleArc(EmfRecord& r) {
 template <bool kWide>
 void ExtTextOut(EmfRecord& r) {
   const ByteReader& b = r.bytes;
-  const QPointF at = PointAt(b, 36);
-  const std::uint32_t count = b.U32(44), offString = b.U32(48), options = b.U32(52);
+  MetaText t;
+  t.advanced = b.U32(24) == gdi::kGmAdvanced;
+  t.reference = PointAt(b, 36);
+  const std::uint32_t count = b.U32(44), offString = b.U32(48);
+  t.options = b.U32(52);
   const QRectF box = RectAt(b, 56);
   const std::uint32_t offDx = b.U32(72);
   const std::uint64_t unit = kWide ? 2 : 1;
   if (!b.Has(offString, std::uint64_t(count) * unit)) return;
-  QString text;
-  text.reserve(qsizetype(count));
-  for (std::uint32_t i = 0; i < count; ++i)
-    text.append(kWide ? QChar(char16_t(b.U16(offString + 2ull * i))) : QChar(b.U8(offString + i)));
-  std::vector<double> dx;
-  const std::uint64_t step = options & gdi::kEtoPdy ? 8 : 4;
+  const std::uint64_t step = t.options & gdi::kEtoPdy ? 8 : 4;
   if (offDx != 0 && b.Has(offDx, std::uint64_t(count) * step))
-    for (std::uint32_t i = 0; i < count; ++i) dx.push_back(b.I32(offDx + i * step));
-  std::optional<QRectF> rect;
-  if (box.width() > 0 && box.height() > 0) rect = box;
-  r.device.Text(at, text, dx, options, rect);
+    for (std::uint32_t i = 0; i < count; ++i) t.dx.push_back(b.I32(offDx + i * step));
+  if (kWide) {
+    t.text.reserve(qsizetype(count));
+    for (std::uint32_t i = 0; i < count; ++i)
+      t.text.append(QChar(char16_t(b.U16(offString + 2ull * i))));
+  } else {
+    // The single-byte form is in the font's character set; it never holds glyph indices.
+    t.text = DecodeFontText(b.Slice(offString, count), r.dc.font.charset, &t.dx);
+    t.options &= ~gdi::kEtoGlyphIndex;
+  }
+  if (box.width() > 0 && box.height() > 0) t.rect = box;
+  r.device.Text(t);
 }
 
 // ExtTextOut's short form: no spacing array, the rectangle left out when ETO_NO_RECT is set,
@@ -251,16 +259,18 @@ void SmallTextOut(EmfRecord& r) {
   const bool withRect = !(options & kNoRect), narrow = options & kSmallChars;
   const std::uint64_t at = withRect ? 52 : 36, unit = narrow ? 1 : 2;
   if (!b.Has(at, std::uint64_t(count) * unit)) return;
-  QString text;
-  text.reserve(qsizetype(count));
+  MetaText t;
+  t.reference = PointAt(b, 8);
+  t.advanced = b.U32(24) == gdi::kGmAdvanced;
+  t.options = options & (gdi::kEtoOpaque | gdi::kEtoClipped | gdi::kEtoGlyphIndex);
+  t.text.reserve(qsizetype(count));
   for (std::uint32_t i = 0; i < count; ++i)
-    text.append(narrow ? QChar(b.U8(at + i)) : QChar(char16_t(b.U16(at + 2ull * i))));
-  std::optional<QRectF> rect;
+    t.text.append(narrow ? QChar(b.U8(at + i)) : QChar(char16_t(b.U16(at + 2ull * i))));
   if (withRect && b.Has(36, 16)) {
     const QRectF box = RectAt(b, 36);
-    if (box.width() > 0 && box.height() > 0) rect = box;
+    if (box.width() > 0 && box.height() > 0) t.rect = box;
   }
-  r.device.Text(PointAt(b, 8), text, {}, options & (gdi::kEtoOpaque | gdi::kEtoClipped), rect);
+  r.device.Text(t);
 }
 
 // Rectangles shaded from one vertex's colour to the other's, left to right or top to bottom, or

@@ -10,16 +10,13 @@
 
 using metadevice::Clamp;
 using metadevice::kCoordinateLimit;
+using metadevice::kMaxTextStretch;
 using metadevice::PixelRect;
 
 namespace {
 
 constexpr std::size_t kMaxObjects = 65536;
 constexpr std::size_t kMaxSavedStates = 4096;
-// Text is stretched at most this many times wider or narrower than its font: Qt's glyph cache
-// crashes on glyphs a pixel high and thousands wide, which a picture of extreme proportions in
-// a box of ordinary ones would ask for.
-constexpr double kMaxTextStretch = 64;
 constexpr std::uint64_t kMaxPatternBytes = 64ull << 20;
 
 }  // namespace
@@ -38,7 +35,11 @@ MetaDevice::MetaDevice(QPainter* painter, QSize imageSize, QTransform referenceT
       pixelsPerMm_(pixelsPerMm) {}
 
 void MetaDevice::SetTextStretch(double widthForHeight) {
-  textStretch_ = std::isfinite(widthForHeight) && widthForHeight > 0
+  // Within a percent of its own proportions text is drawn at them: that is less than a pixel
+  // in a hundred, while a glyph drawn through any stretch at all loses its font's hinting.
+  constexpr double kUnnoticed = 0.01;
+  textStretch_ = std::isfinite(widthForHeight) && widthForHeight > 0 &&
+                         std::abs(widthForHeight - 1) >= kUnnoticed
                      ? std::clamp(widthForHeight, 1 / kMaxTextStretch, kMaxTextStretch)
                      : 1;
 }

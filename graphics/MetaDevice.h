@@ -67,7 +67,10 @@ inline constexpr int kR2Black = 1, kR2NotCopyPen = 4, kR2Nop = 11, kR2CopyPen = 
 // Text alignment: TA_CENTER includes TA_RIGHT's bit, TA_BASELINE TA_BOTTOM's.
 inline constexpr std::uint32_t kTaUpdateCp = 1, kTaRight = 2, kTaCenter = 6, kTaBottom = 8,
                                kTaBaseline = 24;
-inline constexpr std::uint32_t kEtoOpaque = 0x2, kEtoClipped = 0x4, kEtoPdy = 0x2000;
+inline constexpr std::uint32_t kEtoOpaque = 0x2, kEtoClipped = 0x4, kEtoGlyphIndex = 0x10,
+                               kEtoPdy = 0x2000;
+// The graphics mode a text record was written in.
+inline constexpr std::uint32_t kGmCompatible = 1, kGmAdvanced = 2;
 // Ternary raster operations, for blits.
 inline constexpr std::uint32_t kSrcCopy = 0x00CC0020, kSrcPaint = 0x00EE0086, kSrcAnd = 0x008800C6,
                                kSrcInvert = 0x00660046, kPatCopy = 0x00F00021,
@@ -109,6 +112,7 @@ struct MetaFont {
   bool italic = false;
   bool underline = false;
   bool strikeOut = false;
+  std::uint8_t charset = 0;  // what the single-byte text drawn with it is in
   int pitchAndFamily = 0;
   QString face;
 };
@@ -131,6 +135,18 @@ bool FiniteTransform(const QTransform& t);
 // The path through `count` of `points` from `from`, closed when asked.
 QPainterPath PolygonPath(const std::vector<QPointF>& points, std::size_t from, std::size_t count,
                          bool close);
+
+// One text output: where and what, how it is spaced and boxed, and how it is mapped.
+struct MetaText {
+  QPointF reference;           // logical units
+  QString text;                // characters, or with ETO_GLYPH_INDEX the font's glyph indices
+  std::vector<double> dx;      // logical units from each character to the next, or none
+  std::uint32_t options = 0;   // the ETO_ flags
+  std::optional<QRectF> rect;  // logical units
+  // GM_ADVANCED: the glyphs are laid out in logical units and mapped as everything else is;
+  // otherwise only their height follows the mapping.
+  bool advanced = false;
+};
 
 struct MetaDc {
   MetaPen pen;
@@ -197,8 +213,7 @@ class MetaDevice {
   void Arc(ArcKind kind, QRectF box, QPointF start, QPointF end);
   void AngleArc(QPointF center, double radius, double startDeg, double sweepDeg);
   void SetPixel(QPointF point, QColor color);
-  void Text(QPointF reference, const QString& text, const std::vector<double>& dx,
-            std::uint32_t options, std::optional<QRectF> rect);
+  void Text(const MetaText& text);
   // Draws `source`'s `sourceRect` into the logical rectangle `dest` with a raster operation;
   // a null source paints with the brush (PATCOPY) or a fixed colour. `opacity` is a blend's
   // constant alpha.
@@ -270,8 +285,23 @@ class MetaDevice {
   void CombineClip(const QRegion& region, int mode);
   QPen ImagePen() const;
   double PenWidthInImage() const;
-  // The font for text laid out through `logicalToLayout`.
-  QFont LayoutFont(const QTransform& logicalToLayout, double* pixelHeight) const;
+  // Where a text's glyphs are laid out and how that maps onto the image: layout pixels, x
+  // along the baseline from the reference point and y down, to image pixels; how many layout
+  // pixels a logical unit of the font's height and of a distance along the baseline make; the
+  // baseline's direction in logical units; how much more the mapping stretches the glyphs one
+  // way than the other. No units: the text is not drawn.
+  struct TextFrame {
+    QTransform toImage;
+    double emUnit = 0, advanceUnit = 0;
+    QPointF baseline{1, 0};
+    double anisotropy = 1;
+  };
+  TextFrame CompatibleTextFrame(QPointF origin) const;
+  TextFrame AdvancedTextFrame(QPointF origin) const;
+  // The font for text whose height is `unitPixels` layout pixels a logical unit.
+  QFont LayoutFont(double unitPixels) const;
+  struct TextLayout;
+  TextLayout LayOutText(const MetaText& text, const TextFrame& frame) const;
   QColor RopColor(QColor color) const;
   bool RopIsNop() const { return dc_.rop2 == gdi::kR2Nop; }
 

@@ -18,6 +18,11 @@ namespace metadevice {
 // fixed-point rasteriser.
 inline constexpr double kCoordinateLimit = 1 << 22;
 
+// Text is stretched at most this many times wider or narrower than its font: Qt's glyph cache
+// crashes on glyphs a pixel high and thousands wide, which a picture of extreme proportions in
+// a box of ordinary ones, a font's width or a mapping would ask for.
+inline constexpr double kMaxTextStretch = 64;
+
 inline double Clamp(double value) {
   if (!std::isfinite(value)) return -kCoordinateLimit;
   return std::clamp(value, -kCoordinateLimit, kCoordinateLimit);

@@ -1,6 +1,7 @@
 // The Windows metafile player: 16-bit records, parameters mostly stored last one first.
 #include <QPainterPath>
 
+#include "graphics/MetaCharset.h"
 #include "graphics/MetaDevice.h"
 #include "graphics/MetaDib.h"
 #include "graphics/MetaPlay.h"
@@ -59,7 +60,8 @@ MetaFont ReadFont(ByteCursor& c) {
   font.italic = c.U8() != 0;
   font.underline = c.U8() != 0;
   font.strikeOut = c.U8() != 0;
-  c.Skip(4);  // charset, output and clip precision, quality
+  font.charset = c.U8();
+  c.Skip(3);  // output and clip precision, quality
   font.pitchAndFamily = c.U8();
   QByteArray face;
   for (int i = 0; i < 32 && c.Remaining() > 0; ++i) {
@@ -72,10 +74,10 @@ MetaFont ReadFont(ByteCursor& c) {
 }
 
 // Reads a string of `count` bytes padded to an even length.
-QString ReadString(ByteCursor& c, std::uint64_t count) {
+ByteReader ReadString(ByteCursor& c, std::uint64_t count) {
   const ByteReader bytes = c.Range(count);
   if (count % 2) c.Skip(1);
-  return QString::fromLatin1(reinterpret_cast<const char*>(bytes.Data()), qsizetype(bytes.Size()));
+  return bytes;
 }
 
 // A DIB packed at the cursor: header, colour table, then rows.
@@ -166,27 +168,30 @@ void SetPixel(WmfRecord& r) {
 
 void TextOut(WmfRecord& r) {
   const std::uint16_t count = r.cursor.U16();
-  const QString text = ReadString(r.cursor, count);
-  const QPointF at = ReversedPoint(r.cursor);
-  if (r.cursor.Ok()) r.device.Text(at, text, {}, 0, std::nullopt);
+  MetaText t;
+  t.text = DecodeFontText(ReadString(r.cursor, count), r.dc.font.charset, nullptr);
+  t.reference = ReversedPoint(r.cursor);
+  if (r.cursor.Ok()) r.device.Text(t);
 }
 
 void ExtTextOut(WmfRecord& r) {
   ByteCursor& c = r.cursor;
-  const QPointF at = ReversedPoint(c);
-  const std::uint16_t count = c.U16(), options = c.U16();
-  std::optional<QRectF> rect;
-  if (options & (gdi::kEtoOpaque | gdi::kEtoClipped)) {
+  MetaText t;
+  t.reference = ReversedPoint(c);
+  const std::uint16_t count = c.U16();
+  // The string is in the font's character set, not glyph indices.
+  t.options = c.U16() & ~gdi::kEtoGlyphIndex;
+  if (t.options & (gdi::kEtoOpaque | gdi::kEtoClipped)) {
     const double left = c.I16(), top = c.I16(), right = c.I16(), bottom = c.I16();
-    rect = QRectF(QPointF(left, top), QPointF(right, bottom));
+    t.rect = QRectF(QPointF(left, top), QPointF(right, bottom));
   }
-  const QString text = ReadString(c, count);
+  const ByteReader string = ReadString(c, count);
   if (!c.Ok()) return;
-  std::vector<double> dx;
   if (c.Remaining() >= std::size_t(count) * 2) {
-    for (int i = 0; i < count; ++i) dx.push_back(c.I16());
+    for (int i = 0; i < count; ++i) t.dx.push_back(c.I16());
   }
-  r.device.Text(at, text, dx, options, rect);
+  t.text = DecodeFontText(string, r.dc.font.charset, &t.dx);
+  r.device.Text(t);
 }
 
 // ---- Bitmaps ------------------------------------------------------------------------------

@@ -1,0 +1,91 @@
+#include "graphics/MetaCharset.h"
+
+#include <QByteArrayView>
+#include <QStringDecoder>
+
+namespace {
+
+// The code page of each LOGFONT character set that names one. SYMBOL_CHARSET's bytes are the
+// symbol font's own codes, which its own table maps to its glyphs, and they are kept as they
+// are, as are those of a set whose code page is not known here.
+const char* CodePage(std::uint8_t charset) {
+  switch (charset) {
+    case 0:  // ANSI_CHARSET
+    case 1:  // DEFAULT_CHARSET: the system's ANSI code page, the Western one here
+      return "windows-1252";
+    case 77:  // MAC_CHARSET
+      return "macintosh";
+    case 128:  // SHIFTJIS_CHARSET
+      return "windows-932";
+    case 129:  // HANGUL_CHARSET
+      return "windows-949";
+    case 134:  // GB2312_CHARSET
+      return "windows-936";
+    case 136:  // CHINESEBIG5_CHARSET
+      return "windows-950";
+    case 161:  // GREEK_CHARSET
+      return "windows-1253";
+    case 162:  // TURKISH_CHARSET
+      return "windows-1254";
+    case 163:  // VIETNAMESE_CHARSET
+      return "windows-1258";
+    case 177:  // HEBREW_CHARSET
+      return "windows-1255";
+    case 178:  // ARABIC_CHARSET
+      return "windows-1256";
+    case 186:  // BALTIC_CHARSET
+      return "windows-1257";
+    case 204:  // RUSSIAN_CHARSET
+      return "windows-1251";
+    case 222:  // THAI_CHARSET
+      return "windows-874";
+    case 238:  // EASTEUROPE_CHARSET
+      return "windows-1250";
+    case 255:  // OEM_CHARSET
+      return "IBM437";
+    default:
+      return nullptr;
+  }
+}
+
+// In the code pages of East Asia a byte in these ranges starts a character of two bytes.
+bool LeadByte(std::uint8_t charset, std::uint8_t byte) {
+  switch (charset) {
+    case 128:  // Shift JIS
+      return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    case 129:  // Unified Hangul Code
+    case 134:  // GBK
+    case 136:  // Big5
+      return byte >= 0x81 && byte <= 0xFE;
+    default:
+      return false;
+  }
+}
+
+// The spacing of a byte a character made one a character of `text`: a character of two bytes
+// advances by both. Left as it is when the characters do not come out as the bytes say.
+void SpacingByCharacter(ByteReader bytes, std::uint8_t charset, const QString& text,
+                        std::vector<double>& dx) {
+  std::vector<double> advances;
+  advances.reserve(std::size_t(text.size()));
+  for (std::size_t i = 0; i < bytes.Size(); ++i) {
+    const bool pair = LeadByte(charset, bytes.U8(i)) && i + 1 < bytes.Size();
+    advances.push_back(dx[i] + (pair ? dx[i + 1] : 0));
+    if (pair) ++i;
+  }
+  if (advances.size() == std::size_t(text.size())) dx = std::move(advances);
+}
+
+}  // namespace
+
+QString DecodeFontText(ByteReader bytes, std::uint8_t charset, std::vector<double>* dx) {
+  const char* data = reinterpret_cast<const char*>(bytes.Data());
+  const qsizetype size = qsizetype(bytes.Size());
+  const char* codePage = CodePage(charset);
+  QStringDecoder decoder = codePage ? QStringDecoder(codePage) : QStringDecoder();
+  if (!decoder.isValid()) return QString::fromLatin1(data, size);
+  QString text = decoder.decode(QByteArrayView(data, size));
+  if (dx && dx->size() >= bytes.Size() && text.size() < size)
+    SpacingByCharacter(bytes, charset, text, *dx);
+  return text;
+}
