@@ -11,6 +11,7 @@
 using metadevice::Clamp;
 using metadevice::kCoordinateLimit;
 using metadevice::kMaxTextStretch;
+using metadevice::kUnnoticedTextStretch;
 using metadevice::PixelRect;
 
 namespace {
@@ -35,11 +36,8 @@ MetaDevice::MetaDevice(QPainter* painter, QSize imageSize, QTransform referenceT
       pixelsPerMm_(pixelsPerMm) {}
 
 void MetaDevice::SetTextStretch(double widthForHeight) {
-  // Within a percent of its own proportions text is drawn at them: that is less than a pixel
-  // in a hundred, while a glyph drawn through any stretch at all loses its font's hinting.
-  constexpr double kUnnoticed = 0.01;
   textStretch_ = std::isfinite(widthForHeight) && widthForHeight > 0 &&
-                         std::abs(widthForHeight - 1) >= kUnnoticed
+                         std::abs(widthForHeight - 1) >= kUnnoticedTextStretch
                      ? std::clamp(widthForHeight, 1 / kMaxTextStretch, kMaxTextStretch)
                      : 1;
 }

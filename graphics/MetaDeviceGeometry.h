@@ -22,6 +22,9 @@ inline constexpr double kCoordinateLimit = 1 << 22;
 // crashes on glyphs a pixel high and thousands wide, which a picture of extreme proportions in
 // a box of ordinary ones, a font's width or a mapping would ask for.
 inline constexpr double kMaxTextStretch = 64;
+// Text stretched by less than this share is drawn unstretched: that is under a pixel in a
+// hundred, while a glyph drawn through any stretch at all loses its font's hinting.
+inline constexpr double kUnnoticedTextStretch = 0.01;
 
 inline double Clamp(double value) {
   if (!std::isfinite(value)) return -kCoordinateLimit;

@@ -15,6 +15,7 @@
 #include "graphics/MetaDeviceGeometry.h"
 
 using metadevice::kMaxTextStretch;
+using metadevice::kUnnoticedTextStretch;
 using metadevice::PixelRect;
 using metadevice::RectPath;
 using metadevice::UnitLength;
@@ -196,6 +197,12 @@ MetaDevice::TextFrame MetaDevice::AdvancedTextFrame(QPointF origin) const {
   frame.toImage = QTransform::fromScale(1 / unit, 1 / unit) *
                   QTransform().rotate(-dc_.font.escapement / 10.0) *
                   QTransform::fromTranslate(origin.x(), origin.y()) * toImage;
+  // Upright glyphs all but unstretched are drawn unstretched, as in the compatible mode.
+  const QTransform& t = frame.toImage;
+  constexpr double kSlack = kUnnoticedTextStretch;
+  if (std::abs(t.m11() - 1) < kSlack && std::abs(t.m22() - 1) < kSlack &&
+      std::abs(t.m12()) < kSlack && std::abs(t.m21()) < kSlack)
+    frame.toImage = QTransform::fromTranslate(t.dx(), t.dy());
   return frame;
 }
 
