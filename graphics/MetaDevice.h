@@ -69,6 +69,8 @@ inline constexpr std::uint32_t kTaUpdateCp = 1, kTaRight = 2, kTaCenter = 6, kTa
                                kTaBaseline = 24;
 inline constexpr std::uint32_t kEtoOpaque = 0x2, kEtoClipped = 0x4, kEtoGlyphIndex = 0x10,
                                kEtoPdy = 0x2000;
+// The character set of a symbol font, whose codes are its own.
+inline constexpr std::uint8_t kSymbolCharset = 2;
 // The graphics mode a text record was written in.
 inline constexpr std::uint32_t kGmCompatible = 1, kGmAdvanced = 2;
 // Ternary raster operations, for blits.

@@ -28,8 +28,10 @@ constexpr int kMaxFontPixels = 1024;
 // the space weighted by how often they occur, as the fonts' own tables gave it before those
 // counted every glyph. The faces standing in for the system's fonts keep those fonts' widths
 // letter by letter, and so give the same average as they do (0.4417 of the height for Arial),
-// which their own tables, counted the newer way, do not.
-double AverageCharWidth(const QFontMetricsF& metrics) {
+// which their own tables, counted the newer way, do not. A symbol font's table has always held
+// the plain average of all its glyphs.
+double AverageCharWidth(const QFontMetricsF& metrics, bool symbol) {
+  if (symbol) return metrics.averageCharWidth();
   static constexpr int kWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6,  35, 20, 56,
                                        56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2,  166};
   double sum = kWeights[26] * metrics.horizontalAdvance(QChar(' '));
@@ -214,8 +216,8 @@ MetaDevice::TextLayout MetaDevice::LayOutText(const MetaText& t, const TextFrame
   // the stretch the frame gives the glyphs already, it widens them at most as far as the
   // glyph cache takes.
   if (dc_.font.width != 0) {
-    const double scale =
-        std::abs(double(dc_.font.width)) * frame.advanceUnit / AverageCharWidth(metrics);
+    const double scale = std::abs(double(dc_.font.width)) * frame.advanceUnit /
+                         AverageCharWidth(metrics, dc_.font.charset == gdi::kSymbolCharset);
     const double limit = kMaxTextStretch / frame.anisotropy;
     if (std::isfinite(scale) && scale > 0) layout.widthScale = std::clamp(scale, 1 / limit, limit);
   }
