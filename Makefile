@@ -26,12 +26,11 @@ test:
 	@cmake --build $(BUILD)
 	@cd $(BUILD) && ctest --output-on-failure --timeout 600
 
-# A Debian package of the program, its library dependencies computed: $(BUILD)/packages/*.deb
+# The Debian package, built by dpkg-buildpackage from debian/ in a copy of the source tree:
+# $(BUILD)/packages/hexcolor_<version>_<arch>.deb, with its .buildinfo and .changes.
 package:
 	@$(DEPS) run package
-	@$(CONFIGURE) $(TESTING) $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(BUILD)
-	@cd $(BUILD) && cpack -G DEB -B packages
+	@tools/build-package.sh $(BUILD)/packages
 
 # Fuzzing with clang's libFuzzer: FUZZ_SECONDS per target (default 60).
 fuzz:

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the Debian package as Debian builds it, with dpkg-buildpackage, from a copy of the
+# source tree: the files git tracks, with their uncommitted changes, and nothing of the build
+# folders. The package and its .buildinfo and .changes land in OUT-DIR, with the source package
+# beside them when --source is given; the copy the build ran in is removed.
+#
+#   tools/build-package.sh OUT-DIR [--source]
+#
+# The build runs on CMAKE_BUILD_PARALLEL_LEVEL cores (all of them unless set), unless
+# DEB_BUILD_OPTIONS names its own parallel=N.
+set -euo pipefail
+out=${1:?usage: tools/build-package.sh OUT-DIR [--source]}
+source_too=${2:-}
+cd "$(dirname "$0")/.."
+
+version=$(dpkg-parsechangelog -S Version)
+upstream=${version%-*}
+# The uncommitted changes of tracked files as a commit of their own, or HEAD when there are none.
+tree=$(git stash create)
+tree=${tree:-HEAD}
+
+mkdir -p "$out"
+out=$(realpath "$out")
+copy="$out/hexcolor-$upstream"
+rm -rf "$copy"
+mkdir "$copy"
+git archive --format=tar "$tree" | tar -x -C "$copy"
+
+if [[ $source_too == --source ]]; then
+  # The upstream tarball of a 3.0 (quilt) source package, made the same way every time.
+  git archive --format=tar --prefix="hexcolor-$upstream/" "$tree" | gzip -n -9 \
+    >"$out/hexcolor_$upstream.orig.tar.gz"
+  build=(-us -uc)
+else
+  build=(-us -uc -b)
+fi
+if [[ ${DEB_BUILD_OPTIONS:-} != *parallel=* ]]; then
+  export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }parallel=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+fi
+(cd "$copy" && dpkg-buildpackage "${build[@]}")
+rm -rf "$copy"
+echo "Built in $out:"
+ls -1 "$out"
