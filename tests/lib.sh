@@ -119,6 +119,11 @@ close_and_expect_exit() {
   fi
 }
 
+# "r g b" of the pixel at x y of a screenshot.
+pixel() {
+  convert "$1" -format '%[fx:int(255*p{'"$2,$3"'}.r)] %[fx:int(255*p{'"$2,$3"'}.g)] %[fx:int(255*p{'"$2,$3"'}.b)]' info:
+}
+
 # Opens the file dialog of main window $1 through its "BackGround Picture" item (the third item
 # of rgp1, at 173, 2, 162 x 102) and prints the dialog's window id; prints nothing when no
 # dialog shows.

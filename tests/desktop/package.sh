@@ -1,31 +1,30 @@
 #!/bin/bash
-# The Debian package: builds it with CPack into a temporary folder, checks its control fields
-# and contents, has lintian check it (no error, no warning), unpacks it with dpkg-deb -x and
-# runs the unpacked program under Xvfb until its window maps, checks that its WM_CLASS is the
-# desktop entry's StartupWMClass, then closes it through the window manager.
+# The Debian package as Debian builds it: tools/build-package.sh builds the source package and
+# the binary package with dpkg-buildpackage into a temporary folder. Checks the control fields
+# and the contents, has lintian --pedantic check the .changes (the source package and the
+# binary: no error, no warning), has hardening-check look at the program, then unpacks the
+# package and runs the package's own test, debian/tests/window-and-picture, on the unpacked
+# program under Xvfb.
 #
-#   package.sh BUILD-FOLDER DESKTOP-FILE
+#   package.sh SOURCE-FOLDER DESKTOP-FILE
 #
 # Exit 0 when every check passes, 1 on a failed check, 77 when a needed tool is missing.
 set -u
-build=$(realpath "${1:?usage: package.sh BUILD-FOLDER DESKTOP-FILE}")
-desktop=${2:?usage: package.sh BUILD-FOLDER DESKTOP-FILE}
+source_folder=$(realpath "${1:?usage: package.sh SOURCE-FOLDER DESKTOP-FILE}")
+desktop=${2:?usage: package.sh SOURCE-FOLDER DESKTOP-FILE}
 source "$(dirname "$0")/../lib.sh"
-need_tools cpack dpkg-deb dpkg-shlibdeps lintian Xvfb openbox xdotool wmctrl xdpyinfo xprop
+need_tools git dpkg-buildpackage dh dpkg-deb lintian hardening-check Xvfb openbox xdotool wmctrl \
+  xdpyinfo xprop
 
-[ -f "$build/CPackConfig.cmake" ] || { echo "FAIL: no CPackConfig.cmake in $build"; exit 1; }
-# CPack's install writes the build's install_manifest.txt, which lists a real install for
-# uninstalling: it is kept as it was.
-manifest="$build/install_manifest.txt"
-[ -f "$manifest" ] && cp -p "$manifest" "$work/install_manifest.txt"
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1
-status=$?
-if [ -f "$work/install_manifest.txt" ]; then cp -p "$work/install_manifest.txt" "$manifest"; else rm -f "$manifest"; fi
-[ "$status" = 0 ] ||
-  { cat "$work/cpack.log"; echo "FAIL: cpack could not build the package"; exit 1; }
-deb=$(find "$work/out" -maxdepth 1 -name '*.deb' | head -n 1)
-[ -n "$deb" ] || { cat "$work/cpack.log"; echo "FAIL: cpack made no .deb"; exit 1; }
-pass "cpack made $(basename "$deb")"
+"$source_folder/tools/build-package.sh" "$work/out" --source >"$work/build.log" 2>&1 ||
+  { tail -n 40 "$work/build.log"; echo "FAIL: dpkg-buildpackage could not build the package"; exit 1; }
+deb=$(find "$work/out" -maxdepth 1 -name 'hexcolor_*.deb' | head -n 1)
+changes=$(find "$work/out" -maxdepth 1 -name '*.changes' | head -n 1)
+[ -n "$deb" ] && [ -n "$changes" ] ||
+  { tail -n 40 "$work/build.log"; echo "FAIL: no .deb or .changes"; exit 1; }
+pass "dpkg-buildpackage made $(basename "$deb") and $(basename "$changes")"
+grep -q ' hexcolor_.*\.dsc$' "$changes"
+judge $? "the .changes names the source package" "the .changes has no .dsc"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 # Computed by dpkg-shlibdeps from the program's links: Qt Widgets and the picture libraries.
@@ -42,47 +41,41 @@ for path in ./usr/bin/hexcolor "./usr/share/applications/$(basename "$desktop")"
   ./usr/share/icons/hicolor/48x48/apps/hexcolor.png \
   ./usr/share/icons/hicolor/256x256/apps/hexcolor.png \
   ./usr/share/man/man1/hexcolor.1.gz ./usr/share/doc/hexcolor/copyright \
-  ./usr/share/doc/hexcolor/changelog.Debian.gz; do
+  ./usr/share/doc/hexcolor/changelog.Debian.gz ./usr/share/lintian/overrides/hexcolor; do
   grep -q " $path\$" <<<"$contents"
   judge $? "the package holds $path" "the package lacks $path"
 done
 grep -q ' ./usr/share/metainfo/.*\.metainfo\.xml$' <<<"$contents"
 judge $? "the package holds the metainfo" "the package has no metainfo"
 
-# lintian as Debian runs it on an upload: every error and warning fails the test; its
-# informational tags and those shown only with --pedantic are left to the maintainer.
-lintian_output=$(lintian --no-cfg --fail-on error,warning "$deb" 2>&1)
+# lintian as Debian runs it on an upload, and pedantic: every error and warning fails the test;
+# the informational and pedantic tags that stay are overridden in debian/ with their reason.
+lintian_output=$(lintian --no-cfg --pedantic --display-info --fail-on error,warning "$changes" 2>&1)
 lintian_status=$?
 lintian_output=$(grep -v "running with root privileges" <<<"$lintian_output")
 [ -n "$lintian_output" ] && sed 's/^/   lintian: /' <<<"$lintian_output"
 [ "$lintian_status" = 0 ] && ! grep -q '^[EW]: ' <<<"$lintian_output"
-judge $? "lintian: no error and no warning" "lintian found errors or warnings (status $lintian_status)"
+judge $? "lintian --pedantic: no error and no warning" \
+  "lintian found errors or warnings (status $lintian_status)"
+! grep -q '^[IP]: ' <<<"$lintian_output"
+judge $? "lintian: every informational tag overridden with its reason" \
+  "lintian shows informational tags no override explains"
 
 root="$work/unpacked"
 dpkg-deb -x "$deb" "$root" || { echo "FAIL: dpkg-deb -x failed"; exit 1; }
 program="$root/usr/bin/hexcolor"
 [ -x "$program" ] || { echo "FAIL: no program in the unpacked package"; exit 1; }
 
-private_home
-start_xvfb
-start_openbox
-"$program" >"$work/program.log" 2>&1 &
-app_pid=$!
-started_pids+=("$app_pid")
-window=$(find_window "Velmaris")
-if [ -n "$window" ]; then
-  pass "the unpacked program's window mapped"
-  # X11 shells match a window to its desktop entry by the class half of WM_CLASS, which the
-  # entry names in StartupWMClass, since the entry's file name is the AppStream id.
-  wm_class=$(xprop -id "$window" WM_CLASS | sed -n 's/.*, "\(.*\)"$/\1/p')
-  startup_class=$(sed -n 's/^StartupWMClass=//p' "$root/usr/share/applications/$(basename "$desktop")")
-  [ -n "$wm_class" ] && [ "$wm_class" = "$startup_class" ]
-  judge $? "WM_CLASS class \"$wm_class\" is the entry's StartupWMClass" \
-    "WM_CLASS class is \"$wm_class\", StartupWMClass \"$startup_class\""
-  close_and_expect_exit "$window" "$app_pid" "the unpacked program"
+hardening=$(hardening-check "$program" 2>&1)
+sed 's/^/   /' <<<"$hardening"
+for feature in "Position Independent Executable" "Stack protected" "Fortify Source functions" \
+  "Read-only relocations" "Immediate binding" "Control flow integrity"; do
+  grep -q "^ $feature: yes" <<<"$hardening"
+  judge $? "hardening-check: $feature" "hardening-check: no $feature"
+done
 
-else
-  fail "the unpacked program's window did not map"
-  cat "$work/program.log"
-fi
+start_xvfb
+"$source_folder/debian/tests/window-and-picture" "$program" | sed 's/^/   /'
+judge "${PIPESTATUS[0]}" "debian/tests/window-and-picture on the unpacked program" \
+  "debian/tests/window-and-picture failed on the unpacked program"
 finish

@@ -39,11 +39,6 @@ save_shot() {
     [ -n "$shots" ] && mkdir -p "$shots" && cp "$work/$1.png" "$shots/$1.png"
 }
 
-# "r g b" of the pixel at x y of a screenshot.
-pixel() {
-  convert "$1" -format '%[fx:int(255*p{'"$2,$3"'}.r)] %[fx:int(255*p{'"$2,$3"'}.g)] %[fx:int(255*p{'"$2,$3"'}.b)]' info:
-}
-
 # Checks that the pixel at client x y is within `tolerance` of r g b.
 expect_pixel() {
   local shot=$1 x=$2 y=$3 r=$4 g=$5 b=$6 tolerance=$7 what=$8
