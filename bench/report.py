@@ -123,11 +123,13 @@ def main():
           lambda: rounds.get("startup_bare_cpu_ms", []), "ms", None)
     millions = lambda key: [v / 1e6 for v in rounds.get(key, [])]
     rounds["ir_program_m"], rounds["ir_content_m"] = millions("ir_program"), millions("ir_content")
-    rounds["ir_bare_m"] = millions("ir_bare")
+    rounds["ir_bare_m"], rounds["ir_lazy_m"] = millions("ir_bare"), millions("ir_lazy")
     whole("(reference) instructions to the first paint (callgrind) against the content floor",
           "ir_program_m", lambda: rounds.get("ir_content_m", []), "M", None)
     whole("(reference) instructions to the first paint: the content floor against the bare window",
           "ir_content_m", lambda: rounds.get("ir_bare_m", []), "M", None)
+    whole("instructions to the first paint: symbols bound at start (-z now) against lazily",
+          "ir_program_m", lambda: rounds.get("ir_lazy_m", []), "M", 1.02)
     in_process("24 MP JPEG: load + first draw", "JpegLoadAndFirstDraw", "LibjpegAlone", 1.10)
     in_process("GIF 300 x 640x480: load", "GifLoad/300", "GifSlurp/300", 1.3)
     in_process("GIF 200 x 640x480: load", "GifLoad/200", "GifSlurp/200", 1.3)

@@ -4,8 +4,9 @@
 #            (and, for reference, the bare window with one QLabel and the content floor: stock
 #            widgets with the main window's texts and fonts)
 #   ir       instructions to the first paint under callgrind, one round, where valgrind is
-#            installed: the real program, the content floor and the bare window (a count that
-#            does not depend on the machine's load)
+#            installed: the real program, the same program linked with lazy binding, the
+#            content floor and the bare window (a count that does not depend on the machine's
+#            load)
 #   rss      peak memory after loading and drawing the 24 MP JPEG / the bare window
 #   cpu      CPU time of SECONDS of a 50 fps GIF in the preview box / QMovie in a QLabel, the
 #            box drawing at 32 and at 8 bits per pixel
@@ -113,6 +114,7 @@ if command -v valgrind >/dev/null 2>&1; then
   echo "  instructions to the first paint (callgrind, one round)" >&2
   begin_round
   instructions program "$program" || round_failed=1
+  instructions lazy "$bench/lazy-binding/hexcolor" || round_failed=1
   instructions content "$bench/bench-bare-window" --content || round_failed=1
   instructions bare "$bench/bench-bare-window" || round_failed=1
   end_round
