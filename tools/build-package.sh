@@ -14,26 +14,19 @@ source_too=${2:-}
 cd "$(dirname "$0")/.."
 
 version=$(dpkg-parsechangelog -S Version)
-upstream=${version%-*}
 # The uncommitted changes of tracked files as a commit of their own, or HEAD when there are none.
 tree=$(git stash create)
 tree=${tree:-HEAD}
 
 mkdir -p "$out"
 out=$(realpath "$out")
-copy="$out/hexcolor-$upstream"
+copy="$out/hexcolor-$version"
 rm -rf "$copy"
 mkdir "$copy"
 git archive --format=tar "$tree" | tar -x -C "$copy"
 
-if [[ $source_too == --source ]]; then
-  # The upstream tarball of a 3.0 (quilt) source package, made the same way every time.
-  git archive --format=tar --prefix="hexcolor-$upstream/" "$tree" | gzip -n -9 \
-    >"$out/hexcolor_$upstream.orig.tar.gz"
-  build=(-us -uc)
-else
-  build=(-us -uc -b)
-fi
+build=(-us -uc -b)
+[[ $source_too == --source ]] && build=(-us -uc)
 if [[ ${DEB_BUILD_OPTIONS:-} != *parallel=* ]]; then
   export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }parallel=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 fi

@@ -59,7 +59,7 @@ judge $? "share/applications/$(basename "$desktop")" "no $installed_desktop"
 [ -f "$prefix/share/metainfo/$(basename "$metainfo")" ]
 judge $? "share/metainfo/$(basename "$metainfo")" "no metainfo under share/metainfo"
 for file in "share/man/man1/hexcolor.1.gz" "share/doc/hexcolor/copyright" \
-  "share/doc/hexcolor/changelog.Debian.gz"; do
+  "share/doc/hexcolor/changelog.gz"; do
   [ -f "$prefix/$file" ]
   judge $? "$file" "no $file"
 done
