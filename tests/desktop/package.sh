@@ -13,7 +13,7 @@ set -u
 source_folder=$(realpath "${1:?usage: package.sh SOURCE-FOLDER DESKTOP-FILE}")
 desktop=${2:?usage: package.sh SOURCE-FOLDER DESKTOP-FILE}
 source "$(dirname "$0")/../lib.sh"
-need_tools git dpkg-buildpackage dh dpkg-deb lintian hardening-check Xvfb openbox xdotool wmctrl \
+need_tools git dpkg-buildpackage dh dpkg-deb lintian hardening-check objdump Xvfb openbox xdotool wmctrl \
   xdpyinfo xprop
 
 "$source_folder/tools/build-package.sh" "$work/out" --source >"$work/build.log" 2>&1 ||
@@ -69,10 +69,17 @@ program="$root/usr/bin/hexcolor"
 hardening=$(hardening-check "$program" 2>&1)
 sed 's/^/   /' <<<"$hardening"
 for feature in "Position Independent Executable" "Stack protected" "Fortify Source functions" \
-  "Read-only relocations" "Immediate binding" "Control flow integrity"; do
+  "Read-only relocations" "Immediate binding"; do
   grep -q "^ $feature: yes" <<<"$hardening"
   judge $? "hardening-check: $feature" "hardening-check: no $feature"
 done
+# hardening-check reads control-flow protection from the program's IBT and SHSTK property,
+# which the linker drops because Debian 12's C start files (Scrt1.o, crti.o, crtn.o) do not
+# carry it; what -fcf-protection leaves in the code is an endbr64 at every function's entry.
+if [ "$(dpkg-architecture -qDEB_HOST_ARCH)" = amd64 ]; then
+  (($(objdump -d "$program" | grep -c endbr64) > 100))
+  judge $? "the program's functions begin with endbr64 (-fcf-protection)" "no endbr64 in the program"
+fi
 
 start_xvfb
 "$source_folder/debian/tests/window-and-picture" "$program" | sed 's/^/   /'
