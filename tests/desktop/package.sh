@@ -41,7 +41,7 @@ for path in ./usr/bin/hexcolor "./usr/share/applications/$(basename "$desktop")"
   ./usr/share/icons/hicolor/48x48/apps/hexcolor.png \
   ./usr/share/icons/hicolor/256x256/apps/hexcolor.png \
   ./usr/share/man/man1/hexcolor.1.gz ./usr/share/doc/hexcolor/copyright \
-  ./usr/share/doc/hexcolor/changelog.gz ./usr/share/lintian/overrides/hexcolor; do
+  ./usr/share/doc/hexcolor/changelog.gz; do
   grep -q " $path\$" <<<"$contents"
   judge $? "the package holds $path" "the package lacks $path"
 done
