@@ -37,7 +37,7 @@ judge $? "the metainfo launches $id.desktop" "the metainfo's launchable is not $
 grep -q '<project_license>MIT</project_license>' "$metainfo"
 judge $? "the metainfo's project licence is MIT" "$(grep project_license "$metainfo")"
 # The release date comes from the changelog's latest entry, not from the day of the build.
-changelog_date=$(date -u -d "$(sed -n 's/^ -- .*>  //p' "$(dirname "$0")/../../packaging/changelog" |
+changelog_date=$(date -u -d "$(sed -n 's/^ -- .*>  //p' "$(dirname "$0")/../../debian/changelog" |
   head -n 1)" +%F)
 grep -q "<release version=\"[^\"]*\" date=\"$changelog_date\"/>" "$metainfo"
 judge $? "the release date $changelog_date is the changelog's" "$(grep '<release ' "$metainfo")"
