@@ -65,7 +65,7 @@ quiet llvm-cov show -format=html -output-dir="$root/html" -show-branches=count \
 
 # The report's columns: file, then regions, functions, lines and branches, each as a count,
 # the missed ones and the share reached (the functions' share named "executed").
-awk 'BEGIN { printf "%-24s %8s %10s\n", "file", "lines", "branches" }
-     $1 ~ /^(core|graphics)\// || $1 == "TOTAL" { printf "%-24s %8s %10s\n", $1, $10, $13 }' \
+awk 'BEGIN { printf "%-32s %8s %10s\n", "file", "lines", "branches" }
+     $1 ~ /^(core|graphics)\// || $1 == "TOTAL" { printf "%-32s %8s %10s\n", $1, $10, $13 }' \
   "$root/report.txt"
 echo "report: $root/report.txt, html: $root/html/index.html"

@@ -85,7 +85,8 @@ def gif_seeds(out):
           gif_screen(4, 4) + gif_image(100, 100, 13, 9, sub_blocks(literal_codes(noise)))[:-20])
     # No colour table anywhere: nothing can be drawn.
     write(out / "no-colour-table.gif",
-          gif_screen(2, 2, table=False) + gif_image(0, 0, 2, 2, sub_blocks(literal_codes(noise[:4])))
+          gif_screen(2, 2, table=False)
+          + gif_image(0, 0, 2, 2, sub_blocks(literal_codes(noise[:4])))
           + b"\x3b")
     # A frame of 20000 x 20000 pixels alone, and two of 8000 x 8000 together, over the budget.
     write(out / "huge-frame.gif",
@@ -166,7 +167,8 @@ def icon_seeds(out):
           icon_file([(4, 4, 32, dib_header(4, 4, 32, 3) + masks32 + pixels + mask)]))
     # A bit count no icon has, and a PNG entry whose chunks run past the end of the file.
     write(out / "two-bits.ico", icon_file([(4, 4, 2, dib_header(4, 4, 2) + bytes(64))]))
-    png = b"\x89PNG\r\n\x1a\n" + struct.pack(">I", 13) + b"IHDR" + struct.pack(">IIBBBBB", 4, 4, 8, 6, 0, 0, 0)
+    png = (b"\x89PNG\r\n\x1a\n" + struct.pack(">I", 13) + b"IHDR"
+           + struct.pack(">IIBBBBB", 4, 4, 8, 6, 0, 0, 0))
     write(out / "png-cut.ico", icon_file([(4, 4, 32, png + b"\0\0\0\0" + struct.pack(">I", 4000))]))
 
 
@@ -193,10 +195,12 @@ def wmf_region(spans, count_bytes=4):
     """A region object of one scan from 10 to 40 with the given (left, right) spans; some
     writers give its object count in 16 bits."""
     scan = struct.pack("<Hhh", 2 * len(spans), 10, 40)
-    scan += b"".join(struct.pack("<hh", *span) for span in spans) + struct.pack("<H", 2 * len(spans))
+    scan += b"".join(struct.pack("<hh", *span) for span in spans)
+    scan += struct.pack("<H", 2 * len(spans))
     head_size = 2 + 2 + count_bytes + 2 + 2 + 2 + 8
     count = struct.pack("<I", 0) if count_bytes == 4 else struct.pack("<H", 0)
-    return (struct.pack("<hh", 0, 6) + count + struct.pack("<HHH", head_size + len(scan), 1, len(scan))
+    return (struct.pack("<hh", 0, 6) + count
+            + struct.pack("<HHH", head_size + len(scan), 1, len(scan))
             + struct.pack("<hhhh", 0, 10, 90, 40) + scan)
 
 
@@ -281,7 +285,8 @@ def metafile_seeds(out):
         wmf_raw_record(0x06FF, wmf_region([(10, 30), (50, 80)])),
         wmf_raw_record(0x06FF, wmf_region([(20, 60)], count_bytes=2)),
         wmf_record(0x0228, 1, 0), wmf_record(0x012B, 2), wmf_record(0x012C, 1),
-        wmf_raw_record(0x0A32, struct.pack("<hhHHhhhh", 60, 10, 4, 0x0002, 5, 50, 95, 70) + b"TEXT"),
+        wmf_raw_record(0x0A32,
+                       struct.pack("<hhHHhhhh", 60, 10, 4, 0x0002, 5, 50, 95, 70) + b"TEXT"),
         wmf_record(0x0000)], objects=3))
 
     red, blue = struct.pack("<BBBB", 0, 0, 255, 0), struct.pack("<BBBB", 255, 0, 0, 0)
@@ -328,6 +333,50 @@ def metafile_seeds(out):
         wmf_record(0x020C, 100, 100), wmf_record(0x020B, 0, 0),
         wmf_raw_record(0x0521, struct.pack("<H", 40) + b"TEXT" + struct.pack("<hh", 10, 10)),
         wmf_record(0x0000)]))
+    # Blits without a bitmap by their raster operations; pens of dashes, wide and cosmetic;
+    # a font of fixed pitch and no face this machine has; states restored by number; a clip
+    # combined in a mode there is not; a line far beyond any device's coordinates.
+    def blit(rop):
+        return emf_record(76, struct.pack("<iiii", 0, 0, 99, 69)
+                          + struct.pack("<iiii", 5, 5, 20, 10) + struct.pack("<Iii", rop, 0, 0)
+                          + struct.pack("<6f", 1, 0, 0, 1, 0, 0) + bytes(24))
+
+    def pen(slot, style, width):
+        return emf_record(95, struct.pack("<IIIII", slot, 0, 0, 0, 0)
+                          + struct.pack("<IIIIII", style, width, 0, 0x0000FF, 0, 0))
+
+    face = "Nonexistent Face".encode("utf-16-le").ljust(64, b"\0")
+    font = struct.pack("<iiiiiBBBBBBBB", -12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0x31) + face
+    text = "TEXT".encode("utf-16-le")
+    write(out / "more-records.emf", emf([
+        blit(0x00000042), blit(0x00FF0062), blit(0x00EE0086), blit(0x00CC0020),
+        pen(1, 0x00010000 | 8, 1), emf_record(37, struct.pack("<I", 1)),
+        emf_record(54, struct.pack("<ii", 90, 10)),
+        pen(2, 0x00010000 | 1, 3), emf_record(37, struct.pack("<I", 2)),
+        emf_record(54, struct.pack("<ii", 10, 60)),
+        emf_record(82, struct.pack("<I", 3) + font), emf_record(37, struct.pack("<I", 3)),
+        emf_record(84, struct.pack("<iiii", 0, 0, 99, 69) + struct.pack("<Iff", 1, 1, 1)
+                   + struct.pack("<iiIII", 10, 40, 4, 76, 0) + struct.pack("<iiii", 0, 0, 0, 0)
+                   + struct.pack("<I", 0) + text),
+        emf_record(33, b""), emf_record(33, b""), emf_record(34, struct.pack("<i", 1)),
+        emf_record(75, struct.pack("<Ii", 48, 7) + emf_region_data([(5, 5, 50, 50)])),
+        emf_record(59, b""), emf_record(27, struct.pack("<ii", 0, 0)),
+        emf_record(54, struct.pack("<ii", 2000000000, 2000000000)), emf_record(60, b""),
+        emf_record(64, struct.pack("<iiii", 0, 0, 99, 69)),
+        emf_record(14, struct.pack("<III", 0, 0, 20))], handles=4))
+    # An enhanced metafile's header without its signature, and one cut short.
+    unsigned = bytearray(shapes)
+    unsigned[40:44] = b"XXXX"
+    write(out / "no-signature.emf", bytes(unsigned))
+    write(out / "short-header.emf", shapes[:60])
+    # More objects than the header has room for; a region selected as the clip.
+    write(out / "more-objects.wmf", wmf([
+        wmf_record(0x020C, 100, 100), wmf_record(0x020B, 0, 0),
+        wmf_raw_record(0x02FC, struct.pack("<HIH", 0, 0x000000FF, 0)),
+        wmf_raw_record(0x02FC, struct.pack("<HIH", 0, 0x00FF0000, 0)),
+        wmf_raw_record(0x06FF, wmf_region([(10, 30)])),
+        wmf_record(0x012D, 2), wmf_record(0x012D, 1), wmf_record(0x0418, 60, 70, 20, 20),
+        wmf_record(0x0000)], objects=0))
     # No frame: the bounds give the size.
     write(out / "no-frame.emf", emf([
         emf_record(43, struct.pack("<iiii", 10, 10, 80, 50)),
