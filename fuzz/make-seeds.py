@@ -377,6 +377,20 @@ def metafile_seeds(out):
         wmf_raw_record(0x06FF, wmf_region([(10, 30)])),
         wmf_record(0x012D, 2), wmf_record(0x012D, 1), wmf_record(0x0418, 60, 70, 20, 20),
         wmf_record(0x0000)], objects=0))
+    # Text of a byte a character in a font of every character set there is a code page for,
+    # and of one there is not: lead bytes of two-byte characters, with a spacing array.
+    text = b"\x81\x40A\xb1\xa4"
+    charset_records = [wmf_record(0x020C, 100, 100), wmf_record(0x020B, 0, 0)]
+    for charset in (0, 1, 2, 77, 128, 129, 134, 136, 161, 162, 163, 177, 178, 186, 204, 222,
+                    238, 255, 100):
+        logfont = struct.pack("<hhhhhBBBBBBBB", -12, 0, 0, 0, 400, 0, 0, 0, charset, 0, 0, 0, 0)
+        charset_records += [
+            wmf_raw_record(0x02FB, logfont + b"Arial".ljust(32, b"\0")),
+            wmf_record(0x012D, 0),
+            wmf_raw_record(0x0A32, struct.pack("<hhHH", 10 + charset // 4, 5, len(text), 0)
+                           + text + b"\0" + struct.pack("<5h", 8, 8, 8, 8, 8)),
+            wmf_record(0x01F0, 0)]
+    write(out / "charsets.wmf", wmf(charset_records + [wmf_record(0x0000)], objects=1))
     # No frame: the bounds give the size.
     write(out / "no-frame.emf", emf([
         emf_record(43, struct.pack("<iiii", 10, 10, 80, 50)),
