@@ -8,6 +8,8 @@
 
 TCheckBox::TCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {}
 
+bool TCheckBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+
 QRect TCheckBox::FocusRect() const {
   QStyleOptionButton option;
   initStyleOption(&option);

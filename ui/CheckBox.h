@@ -4,8 +4,9 @@
 #include <QCheckBox>
 #include <QRect>
 
-// Space toggles it, as Qt's does; its focus mark is FocusMark's dotted rectangle around the
-// caption, in place of the style's own.
+// Space toggles it, as Qt's does, and a click anywhere in the control, as on the desktop (Qt's
+// takes clicks only on the box and the caption); its focus mark is FocusMark's dotted rectangle
+// around the caption, in place of the style's own.
 class TCheckBox : public QCheckBox {
   Q_OBJECT
  public:
@@ -14,5 +15,6 @@ class TCheckBox : public QCheckBox {
   QRect FocusRect() const;
 
  protected:
+  bool hitButton(const QPoint& pos) const override;
   void paintEvent(QPaintEvent* event) override;
 };

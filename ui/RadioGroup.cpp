@@ -20,6 +20,8 @@ void TRadioItem::nextCheckState() {
   if (!isChecked() && OnCheckRequest) OnCheckRequest();
 }
 
+bool TRadioItem::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+
 QRect TRadioItem::FocusRect() const {
   QStyleOptionButton option;
   initStyleOption(&option);

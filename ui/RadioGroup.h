@@ -26,6 +26,9 @@ class TRadioItem : public QRadioButton {
 
  protected:
   void nextCheckState() override;
+  // The whole item takes the click, as the desktop's radio button does, not only the caption
+  // and the indicator: a click right of a short caption such as "TEXT" checks the item too.
+  bool hitButton(const QPoint& pos) const override;
   void paintEvent(QPaintEvent* event) override;
 };
 

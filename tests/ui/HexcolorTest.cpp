@@ -65,6 +65,8 @@ class HexcolorTest : public QObject {
   void typingReachesTheEditState();
   void typedCodeWarning();
   void checkBoxToggles();
+  void clickAnywhereInTheControl_data();
+  void clickAnywhereInTheControl();
   void buttonsCheckedFromOutsideFollowTheState();
   void hintShowsAndHides();
   void returnPressesTheFocusedButton();
@@ -508,6 +510,38 @@ void HexcolorTest::checkBoxToggles() {
   QVERIFY(!form_->ckBoxStretched.Checked.Get());
   QVERIFY(!form_->Image1.Stretch.Get());
   QVERIFY(!form_->Ui.ckBoxStretched->isChecked());
+}
+
+void HexcolorTest::clickAnywhereInTheControl_data() {
+  QTest::addColumn<QString>("control");
+  QTest::addColumn<QString>("where");
+  // The item "TEXT" and the check box are far wider than their captions.
+  for (const char* control : {"rgp1Item0", "ckBoxStretched"})
+    for (const char* where : {"right end", "past the caption", "top left"})
+      QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(control, where)))
+          << QString::fromLatin1(control) << QString::fromLatin1(where);
+}
+
+void HexcolorTest::clickAnywhereInTheControl() {
+  QFETCH(QString, control);
+  QFETCH(QString, where);
+  ShowActive();
+  form_->rgp1.SetItemIndex(Hexcolor::TargetBackground);
+  auto* button = form_->findChild<QAbstractButton*>(control);
+  QVERIFY(button);
+  const QRect box = button->rect();
+  const QPoint at = where == QLatin1String("right end") ? QPoint(box.right(), box.center().y())
+                    : where == QLatin1String("past the caption")
+                        ? QPoint(box.width() * 3 / 4, box.center().y())
+                        : QPoint(0, 0);
+  QTest::mouseClick(button, Qt::LeftButton, {}, at);
+  if (control == QLatin1String("rgp1Item0")) {
+    QCOMPARE(form_->rgp1.ItemIndex(), 0);
+    QVERIFY(button->isChecked());
+  } else {
+    QVERIFY(form_->ckBoxStretched.Checked.Get());
+    QVERIFY(form_->Image1.Stretch.Get());
+  }
 }
 
 void HexcolorTest::buttonsCheckedFromOutsideFollowTheState() {
