@@ -104,6 +104,76 @@ def check_scroll_bars(pyatspi, keys, frame):
                   f"{name}: {key} at {start}, then {probe}: {value_of(bar)}, not {expected}")
 
 
+def selection_of(node):
+    text = node.queryText()
+    return text.getSelection(0) if text.getNSelections() > 0 else (text.caretOffset,) * 2
+
+
+def check_edit(pyatspi, keys, frame):
+    """The single-line edit's keys, on "Colour code to apply" (it holds "FF0080")."""
+    edit = find(frame, "text", "Colour code to apply")
+    keys.press(*["Tab"] * 6)  # from Blue: Exit, the two codes, the two buttons, then this edit
+    if not check(wait_until(lambda: focused(pyatspi, edit), 5), "Tab focuses the typed code",
+                 "Tab did not focus the typed code"):
+        return
+    # Each step: keys, then the selection (start, end) and the text they leave.
+    steps = [(["Home", "shift+End"], (0, 6), "FF0080"),
+             (["End", "shift+Left", "shift+Left"], (4, 6), "FF0080"),
+             (["ctrl+c", "Home", "ctrl+v"], (2, 2), "80FF0080"),
+             (["ctrl+z"], None, "FF0080"),
+             (["ctrl+a"], (0, 6), "FF0080"),
+             (["Right", "shift+Home"], (0, 6), "FF0080")]
+    for pressed, selection, text in steps:
+        keys.press(*pressed)
+        done = wait_until(lambda: text_of(edit) == text and
+                          (selection is None or tuple(selection_of(edit)) == selection), 5)
+        check(done, f"{' '.join(pressed)}: \"{text}\", selection {selection}",
+              f"{' '.join(pressed)}: \"{text_of(edit)}\", selection {selection_of(edit)}, "
+              f"not \"{text}\", {selection}")
+
+
+def check_buttons_and_box(pyatspi, keys, frame):
+    """Enter and Space on the apply button, Space on the check box."""
+    typed = find(frame, "text", "Colour code to apply")
+    code = find(frame, "text", "Text colour code")
+    keys.press("shift+Tab")  # back to "設定顏色>>"
+    apply = find(frame, "push button", "設定顏色>>")
+    check(wait_until(lambda: focused(pyatspi, apply), 5), "Shift+Tab focuses the apply button",
+          "Shift+Tab did not focus the apply button")
+    for key, typed_code, expected in [("Return", "00ff00", "#00FF00"),
+                                      ("space", "0000ff", "#0000FF")]:
+        typed.queryEditableText().setTextContents(typed_code)
+        keys.press(key)
+        applied = wait_until(lambda: text_of(code) == expected, 5)
+        check(applied and text_of(typed) == typed_code.upper(),
+              f"{key} on the apply button applies {typed_code}: {text_of(code)}",
+              f"{key} on the apply button: the code reads {text_of(code)}, "
+              f"the typed code {text_of(typed)}")
+    box = find(frame, "check box", "Picture stretched")
+    keys.press("Tab", "Tab")
+    check(wait_until(lambda: focused(pyatspi, box), 5), "Tab focuses the check box",
+          "Tab did not focus the check box")
+    for expected in (True, False):
+        keys.press("space")
+        toggled = wait_until(lambda: box.getState().contains(pyatspi.STATE_CHECKED) == expected, 5)
+        check(toggled, f"Space on the check box: checked {expected}",
+              f"Space on the check box left it checked {not expected}")
+
+
+def check_radio_items(pyatspi, keys, frame):
+    """Arrows on the items move the focus among them and check the item they reach."""
+    keys.press("Tab", "Tab", "Tab")  # "Move Text", "Reset Text", then "TEXT"
+    items = {name: find(frame, "radio button", name) for name in ("TEXT", "BackGround Color")}
+    for key, name in [(None, "TEXT"), ("Down", "BackGround Color"), ("Up", "TEXT")]:
+        if key:
+            keys.press(key)
+        item = items[name]
+        reached = wait_until(lambda: focused(pyatspi, item) and
+                             item.getState().contains(pyatspi.STATE_CHECKED), 5)
+        check(reached, f"{key or 'Tab'}: \"{name}\" focused and checked",
+              f"{key or 'Tab'}: \"{name}\" is not focused and checked")
+
+
 def run(program):
     session = atspi.Session("x11")
     try:
@@ -126,6 +196,9 @@ def run(program):
         check(first and wait_until(lambda: focused(pyatspi, first), 10),
               "the focus starts on \"TEXT\"", "the focus is not on \"TEXT\"")
         check_scroll_bars(pyatspi, keys, frame)
+        check_edit(pyatspi, keys, frame)
+        check_buttons_and_box(pyatspi, keys, frame)
+        check_radio_items(pyatspi, keys, frame)
         process.terminate()
         process.wait(20)
         session.show_log("program-1")
