@@ -10,6 +10,7 @@
 #include <array>
 
 #include "core/Hexcolor.h"
+#include "ui/FocusMark.h"
 #include "ui/Fonts.h"
 #include "ui/Scaling.h"
 
@@ -129,6 +130,9 @@ void TForm2::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
   FormShow();
+  // Opened from a window whose focus the keyboard has moved, the window shows its focus
+  // rectangle at once, as a dialog opened from the keyboard does on the desktop.
+  if (FocusMark::CuesShown(MainWindow())) FocusMark::ShowCues(this);
   (lastFocused_ ? lastFocused_ : BitBtn1)->setFocus(Qt::ActiveWindowFocusReason);
 }
 

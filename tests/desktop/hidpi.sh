@@ -142,14 +142,15 @@ if [ -n "$dialog" ]; then
   judge $? "the move-text window's client area 270 x 298 device pixels" \
     "the move-text window's client area is $dw x $dh"
   shoot dialog
-  # The up arrow on BitBtn1 (44, 5, 45 x 45): yellow, amber and orange.
+  # The down arrow on BitBtn4 (44, 101, 45 x 45): yellow, amber and orange. (The up button
+  # has the focus, and its focus rectangle crosses its glyph.)
   arrow_colours="255,255,0;255,213,0;255,170,0"
-  read -r drawn _ <<<"$(crisp_glyph "$resources/arrow-up.bmp" 0 0 30 40 "$arrow_colours")"
-  read -r count mixed <<<"$(crisp_glyph "$work/dialog.png" $((dx + 88)) $((dy + 10)) 90 90 \
+  read -r drawn _ <<<"$(crisp_glyph "$resources/arrow-down.bmp" 0 0 30 40 "$arrow_colours")"
+  read -r count mixed <<<"$(crisp_glyph "$work/dialog.png" $((dx + 88)) $((dy + 202)) 90 90 \
     "$arrow_colours")"
   ((drawn > 0 && count == 4 * drawn && mixed == 0))
-  judge $? "the up arrow enlarged by pixel repetition ($count glyph pixels)" \
-    "the up arrow is not crisp: $count glyph pixels (4 x $drawn expected), $mixed mixed blocks"
+  judge $? "the down arrow enlarged by pixel repetition ($count glyph pixels)" \
+    "the down arrow is not crisp: $count glyph pixels (4 x $drawn expected), $mixed mixed blocks"
   xdotool mousemove $((dx + 2 * 66)) $((dy + 2 * 27)) click 1
   sleep 0.7
   xdotool mousemove 1270 1010

@@ -159,6 +159,7 @@ class FocusMarkTest : public QObject {
   void blinkStopsWithoutTheFocus();
   void mouseFocusShowsNoRectangleUntilTheKeyboardIsUsed();
   void moveTextButtonsShowTheirMark();
+  void moveTextOpenedByTheKeyboardShowsItsMark();
 
  private:
   void ShowActive();
@@ -169,6 +170,12 @@ class FocusMarkTest : public QObject {
   // `drawn`, which tells the pixels the mark itself draws, its ink is measured too.
   TMark MarkOf(QWidget* control, QWidget* away,
                const std::function<bool(const QPoint&)>& drawn = nullptr);
+
+  // The pixels on a button's focus rectangle that change 3:1 or more with its focus (against
+  // the focus on `away`, in the same window).
+  int OutlinePixelsOf(TBitBtn* button, TBitBtn* away);
+  // Opens the move-text window by `open`, runs whileOpen in its modal loop, then closes it.
+  void OpenMoveText(const std::function<void()>& open, const std::function<void()>& whileOpen);
 
   std::unique_ptr<TForm1> form_;
   int flashTime_ = 0;
@@ -377,59 +384,76 @@ void FocusMarkTest::blinkStopsWithoutTheFocus() {
   QCOMPARE(bar->BlinkInterval(), 500);
 }
 
+int FocusMarkTest::OutlinePixelsOf(TBitBtn* button, TBitBtn* away) {
+  auto grab = [&] {
+    return button->window()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  const QImage focused = grab();
+  away->setFocus(Qt::OtherFocusReason);
+  const QImage unfocused = grab();
+  button->setFocus(Qt::OtherFocusReason);
+  const QRect place = InWindow(button, button->FocusRect());
+  const TMark mark = MarkBetween(focused, unfocused, InWindow(button, button->rect()));
+  return int(std::count_if(mark.strong.begin(), mark.strong.end(),
+                           [&](const QPoint& at) { return OnOutline(place, at); }));
+}
+
 void FocusMarkTest::mouseFocusShowsNoRectangleUntilTheKeyboardIsUsed() {
   ShowActive();
-  auto strongOnOutline = [&](TBitBtn* button, QWidget* away) {
-    const TMark mark = MarkOf(button, away);
-    const QRect place = InWindow(button, button->FocusRect());
-    return int(std::count_if(mark.strong.begin(), mark.strong.end(),
-                             [&](const QPoint& at) { return OnOutline(place, at); }));
-  };
   // A click gives the focus and no rectangle, while the keyboard has not been used.
   QTest::mouseClick(form_->Ui.BitBtn3, Qt::LeftButton);
   QCOMPARE(QApplication::focusWidget(), form_->Ui.BitBtn3);
   QVERIFY(!FocusMark::CuesShown(form_->Ui.BitBtn3));
-  QCOMPARE(strongOnOutline(form_->Ui.BitBtn3, form_->Ui.edSetColor), 0);
+  QCOMPARE(OutlinePixelsOf(form_->Ui.BitBtn3, form_->Ui.BitBtn1), 0);
   // One Tab, and from then on a click's focus shows its rectangle too.
   Press(Qt::Key_Tab);
   QVERIFY(FocusMark::CuesShown(form_->Ui.BitBtn3));
   QTest::mouseClick(form_->Ui.BitBtn2, Qt::LeftButton);
   QTRY_VERIFY(form_->Ui.BitBtn2->hasFocus());
-  QVERIFY(FocusMark::CuesShown(form_->Ui.BitBtn2));
-  QVERIFY(strongOnOutline(form_->Ui.BitBtn2, form_->Ui.edSetColor) > 0);
+  QVERIFY(OutlinePixelsOf(form_->Ui.BitBtn2, form_->Ui.BitBtn1) > 0);
+}
+
+void FocusMarkTest::OpenMoveText(const std::function<void()>& open,
+                                 const std::function<void()>& whileOpen) {
+  bool ran = false;
+  QTimer::singleShot(0, Form2, [&] {
+    ran = true;
+    if (QTest::qWaitForWindowActive(Form2)) whileOpen();
+    Form2->close();
+  });
+  open();
+  QVERIFY2(ran, "the move-text window's modal loop never ran");
 }
 
 void FocusMarkTest::moveTextButtonsShowTheirMark() {
   new TForm2;
   ShowActive();
-  std::vector<int> strong;
-  bool ran = false;
-  QTimer::singleShot(0, Form2, [&] {
-    ran = true;
-    if (QTest::qWaitForWindowActive(Form2)) {
-      // The window opened by the mouse: no rectangle on its first button until a key.
-      for (Qt::Key key : {Qt::Key_unknown, Qt::Key_Tab, Qt::Key_Right}) {
-        if (key != Qt::Key_unknown) QTest::keyClick(QApplication::focusWidget(), key);
-        auto* button = qobject_cast<TBitBtn*>(QApplication::focusWidget());
-        const QImage focused = Form2->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        Form2->BitBtn4->setFocus();
-        const QImage unfocused = Form2->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        button->setFocus();
-        const QRect place = InWindow(button, button->FocusRect());
-        const TMark mark = MarkBetween(focused, unfocused, InWindow(button, button->rect()));
-        strong.push_back(
-            int(std::count_if(mark.strong.begin(), mark.strong.end(),
-                              [&](const QPoint& at) { return OnOutline(place, at); })));
-      }
-    }
-    Form2->close();
-  });
-  QTest::mouseClick(form_->Ui.BitBtn2, Qt::LeftButton);
-  QVERIFY(ran);
-  QCOMPARE(strong.size(), std::size_t(3));
-  QCOMPARE(strong[0], 0);
-  QVERIFY(strong[1] > 0);  // BitBtn2, by Tab
-  QVERIFY(strong[2] > 0);  // BitBtn3, by Right
+  // Opened by the mouse: no rectangle on its first button until a key is pressed there.
+  std::vector<int> pixels;
+  OpenMoveText([&] { QTest::mouseClick(form_->Ui.BitBtn2, Qt::LeftButton); },
+               [&] {
+                 pixels.push_back(OutlinePixelsOf(Form2->BitBtn1, Form2->BitBtn4));
+                 Press(Qt::Key_Tab);
+                 pixels.push_back(OutlinePixelsOf(Form2->BitBtn2, Form2->BitBtn4));
+                 Press(Qt::Key_Right);
+                 pixels.push_back(OutlinePixelsOf(Form2->BitBtn3, Form2->BitBtn4));
+               });
+  QCOMPARE(pixels.size(), std::size_t(3));
+  QCOMPARE(pixels[0], 0);
+  QVERIFY(pixels[1] > 0);
+  QVERIFY(pixels[2] > 0);
+  delete Form2;
+}
+
+void FocusMarkTest::moveTextOpenedByTheKeyboardShowsItsMark() {
+  new TForm2;
+  ShowActive();
+  Press(Qt::Key_Tab, 11);  // "Move Text"
+  QCOMPARE(QApplication::focusWidget(), form_->Ui.BitBtn2);
+  int pixels = -1;
+  OpenMoveText([&] { Press(Qt::Key_Return); },
+               [&] { pixels = OutlinePixelsOf(Form2->BitBtn1, Form2->BitBtn4); });
+  QVERIFY(pixels > 0);
   delete Form2;
 }
 
