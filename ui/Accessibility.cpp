@@ -16,6 +16,7 @@
 
 #include "core/Hexcolor.h"
 #include "graphics/Picture.h"
+#include "ui/AccessibleExtents.h"
 #include "ui/PictureBox.h"
 
 namespace Accessibility {
@@ -326,6 +327,7 @@ void SetUpAccessibility(QWidget* mainWindow) {
     QAccessible::installFactory(OwnWidgetInterface);
     factoryInstalled = true;
   }
+  InstallDeviceExtents();
   RenewOwnInterfaces(mainWindow);
   Name(mainWindow, "Panel1", "Preview");
   Name(mainWindow, "Image1", "Background picture");

@@ -51,3 +51,26 @@ bool ForbidDragResize(QWidget* window) {
   return false;
 #endif
 }
+
+std::optional<QPoint> ClientOriginOnScreen(const QWidget* window) {
+#ifdef HEXCOLOR_HAVE_XCB
+  if (!window || !window->testAttribute(Qt::WA_WState_Created)) return std::nullopt;
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return std::nullopt;
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11 || !x11->connection()) return std::nullopt;
+  xcb_connection_t* connection = x11->connection();
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  if (!screen) return std::nullopt;
+  xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+      connection,
+      xcb_translate_coordinates(connection, xcb_window_t(window->winId()), screen->root, 0, 0),
+      nullptr);
+  if (!reply) return std::nullopt;
+  const QPoint origin(reply->dst_x, reply->dst_y);
+  std::free(reply);
+  return origin;
+#else
+  (void)window;
+  return std::nullopt;
+#endif
+}

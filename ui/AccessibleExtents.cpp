@@ -1,0 +1,243 @@
+#include "ui/AccessibleExtents.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include <cmath>
+#include <optional>
+
+#include "ui/WindowFrame.h"
+
+QRect TScreenMapping::ToDevice(const QRect& logical) const {
+  auto edge = [this](int at, int logicalStart, int deviceStart) {
+    return int(std::lround(deviceStart + (at - logicalStart) * ratio));
+  };
+  const int left = edge(logical.x(), logicalOrigin.x(), deviceOrigin.x());
+  const int top = edge(logical.y(), logicalOrigin.y(), deviceOrigin.y());
+  const int right = edge(logical.x() + logical.width(), logicalOrigin.x(), deviceOrigin.x());
+  const int bottom = edge(logical.y() + logical.height(), logicalOrigin.y(), deviceOrigin.y());
+  return QRect(left, top, right - left, bottom - top);
+}
+
+QPoint TScreenMapping::ToLogical(const QPoint& device) const {
+  auto back = [this](int at, int deviceStart, int logicalStart) {
+    return logicalStart + int(std::floor((at - deviceStart) / ratio));
+  };
+  return QPoint(back(device.x(), deviceOrigin.x(), logicalOrigin.x()),
+                back(device.y(), deviceOrigin.y(), logicalOrigin.y()));
+}
+
+TScreenMapping ScreenMappingOf(const QWidget* widget) {
+  TScreenMapping mapping;
+  if (!widget) return mapping;
+  const QWidget* window = widget->window();
+  mapping.ratio = window->devicePixelRatioF();
+  mapping.logicalOrigin = window->mapToGlobal(QPoint(0, 0));
+  // Qt keeps the window's place in logical pixels, rounded: at a ratio of 2 a client area at
+  // device x 263 is logical 132, which maps back to 264.
+  const std::optional<QPoint> native = ClientOriginOnScreen(window);
+  mapping.deviceOrigin = native
+                             ? *native
+                             : QPoint(int(std::lround(mapping.logicalOrigin.x() * mapping.ratio)),
+                                      int(std::lround(mapping.logicalOrigin.y() * mapping.ratio)));
+  return mapping;
+}
+
+namespace {
+
+// Stands for the interface Qt (or the program's own factory) made for a widget: forwards
+// everything and maps the places. The accessibility cache owns both; it deletes the two when
+// the widget goes, in either order, and this one takes the other with it when it goes alone
+// (an interface renewed by the set-up).
+class TDeviceExtents final : public QAccessibleInterface,
+                             public QAccessibleTextInterface,
+                             public QAccessibleImageInterface {
+ public:
+  TDeviceExtents(QObject* object, QAccessibleInterface* inner)
+      : object_(object), inner_(inner), innerId_(QAccessible::uniqueId(inner)) {}
+  ~TDeviceExtents() override {
+    if (Inner()) QAccessible::deleteAccessibleInterface(innerId_);
+  }
+
+  // The interface stood for, while the cache still holds it for this widget.
+  QAccessibleInterface* Inner() const {
+    QAccessibleInterface* inner = QAccessible::accessibleInterface(innerId_);
+    return object_ && inner == inner_ && inner->object() == object_ ? inner : nullptr;
+  }
+
+  bool isValid() const override { return Inner() && Inner()->isValid(); }
+  QObject* object() const override { return object_; }
+  QWindow* window() const override { return Inner() ? Inner()->window() : nullptr; }
+  QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+      QAccessible::Relation match) const override {
+    return Inner() ? Inner()->relations(match)
+                   : QList<QPair<QAccessibleInterface*, QAccessible::Relation>>();
+  }
+  QAccessibleInterface* focusChild() const override {
+    return Inner() ? Inner()->focusChild() : nullptr;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override;
+  QAccessibleInterface* parent() const override { return Inner() ? Inner()->parent() : nullptr; }
+  QAccessibleInterface* child(int index) const override {
+    return Inner() ? Inner()->child(index) : nullptr;
+  }
+  int childCount() const override { return Inner() ? Inner()->childCount() : 0; }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return Inner() ? Inner()->indexOfChild(child) : -1;
+  }
+  QString text(QAccessible::Text kind) const override {
+    return Inner() ? Inner()->text(kind) : QString();
+  }
+  void setText(QAccessible::Text kind, const QString& text) override {
+    if (Inner()) Inner()->setText(kind, text);
+  }
+  QRect rect() const override { return Inner() ? ToDevice(Inner()->rect()) : QRect(); }
+  QAccessible::Role role() const override {
+    return Inner() ? Inner()->role() : QAccessible::NoRole;
+  }
+  QAccessible::State state() const override {
+    return Inner() ? Inner()->state() : QAccessible::State();
+  }
+  QColor foregroundColor() const override {
+    return Inner() ? Inner()->foregroundColor() : QColor();
+  }
+  QColor backgroundColor() const override {
+    return Inner() ? Inner()->backgroundColor() : QColor();
+  }
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    QAccessibleInterface* inner = Inner();
+    if (!inner) return nullptr;
+    // The two kinds that tell places are answered here; every other is the inner one's own.
+    if (type == QAccessible::TextInterface)
+      return inner->textInterface() ? static_cast<QAccessibleTextInterface*>(this) : nullptr;
+    if (type == QAccessible::ImageInterface)
+      return inner->imageInterface() ? static_cast<QAccessibleImageInterface*>(this) : nullptr;
+    return inner->interface_cast(type);
+  }
+  void virtual_hook(int id, void* data) override {
+    if (Inner()) Inner()->virtual_hook(id, data);
+  }
+
+  // QAccessibleTextInterface and QAccessibleImageInterface, asked for through interface_cast
+  void selection(int index, int* start, int* end) const override {
+    if (auto* text = Text()) text->selection(index, start, end);
+  }
+  int selectionCount() const override { return Text() ? Text()->selectionCount() : 0; }
+  void addSelection(int start, int end) override {
+    if (auto* text = Text()) text->addSelection(start, end);
+  }
+  void removeSelection(int index) override {
+    if (auto* text = Text()) text->removeSelection(index);
+  }
+  void setSelection(int index, int start, int end) override {
+    if (auto* text = Text()) text->setSelection(index, start, end);
+  }
+  int cursorPosition() const override { return Text() ? Text()->cursorPosition() : 0; }
+  void setCursorPosition(int position) override {
+    if (auto* text = Text()) text->setCursorPosition(position);
+  }
+  QString text(int start, int end) const override {
+    return Text() ? Text()->text(start, end) : QString();
+  }
+  QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                           int* end) const override {
+    return Text() ? Text()->textBeforeOffset(offset, boundary, start, end) : QString();
+  }
+  QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                          int* end) const override {
+    return Text() ? Text()->textAfterOffset(offset, boundary, start, end) : QString();
+  }
+  QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                       int* end) const override {
+    return Text() ? Text()->textAtOffset(offset, boundary, start, end) : QString();
+  }
+  int characterCount() const override { return Text() ? Text()->characterCount() : 0; }
+  QRect characterRect(int offset) const override {
+    return Text() ? ToDevice(Text()->characterRect(offset)) : QRect();
+  }
+  int offsetAtPoint(const QPoint& point) const override {
+    return Text() ? Text()->offsetAtPoint(Mapping().ToLogical(point)) : -1;
+  }
+  void scrollToSubstring(int start, int end) override {
+    if (auto* text = Text()) text->scrollToSubstring(start, end);
+  }
+  QString attributes(int offset, int* start, int* end) const override {
+    return Text() ? Text()->attributes(offset, start, end) : QString();
+  }
+  QString imageDescription() const override {
+    return Image() ? Image()->imageDescription() : QString();
+  }
+  QSize imageSize() const override { return ImageRect().size(); }
+  QPoint imagePosition() const override { return ImageRect().topLeft(); }
+
+ private:
+  TScreenMapping Mapping() const { return ScreenMappingOf(qobject_cast<QWidget*>(object_)); }
+  // A child's rectangle on the screen, whether it answers in device pixels itself or not.
+  QRect DeviceRectOf(QAccessibleInterface* child) const {
+    return dynamic_cast<TDeviceExtents*>(child) ? child->rect() : ToDevice(child->rect());
+  }
+  // A hidden control's rectangle is empty at 0, 0 and stays so.
+  QRect ToDevice(const QRect& logical) const {
+    return logical.isNull() ? logical : Mapping().ToDevice(logical);
+  }
+  QAccessibleTextInterface* Text() const { return Inner() ? Inner()->textInterface() : nullptr; }
+  QAccessibleImageInterface* Image() const { return Inner() ? Inner()->imageInterface() : nullptr; }
+  QRect ImageRect() const {
+    QAccessibleImageInterface* image = Image();
+    return image ? ToDevice(QRect(image->imagePosition(), image->imageSize())) : QRect();
+  }
+
+  QPointer<QObject> object_;
+  QAccessibleInterface* inner_;
+  QAccessible::Id innerId_;
+};
+
+// Qt's own search looks for the child whose rectangle holds the point, and the children that
+// stand for widgets answer in device pixels too; other interfaces (lists, tables) map the point
+// into their widget, and take logical pixels. The child found must lie at the point either way.
+QAccessibleInterface* TDeviceExtents::childAt(int x, int y) const {
+  QAccessibleInterface* inner = Inner();
+  if (!inner) return nullptr;
+  const QPoint device(x, y);
+  QAccessibleInterface* child = inner->childAt(x, y);
+  if (child && DeviceRectOf(child).contains(device)) return child;
+  const QPoint logical = Mapping().ToLogical(device);
+  child = inner->childAt(logical.x(), logical.y());
+  return child && DeviceRectOf(child).contains(device) ? child : nullptr;
+}
+
+// Asked first for every object: makes, through the other factories, the interface Qt or the
+// program would make for a widget, and stands for it.
+QAccessibleInterface* WrapWidgetInterface(const QString&, QObject* object) {
+  static bool making = false;
+  if (making || !qobject_cast<QWidget*>(object)) return nullptr;
+  making = true;
+  QAccessibleInterface* inner = QAccessible::queryAccessibleInterface(object);
+  making = false;
+  if (!inner || dynamic_cast<TDeviceExtents*>(inner)) return nullptr;
+  return new TDeviceExtents(object, inner);
+}
+
+}  // namespace
+
+void InstallDeviceExtents() {
+  static bool installed = false;
+  if (!installed) {
+    QAccessible::installFactory(WrapWidgetInterface);
+    installed = true;
+  }
+  // Interfaces made before (a focus change while a window was built makes one) go, so that the
+  // next question gets one that answers in device pixels.
+  for (QWidget* widget : QApplication::allWidgets()) {
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
+    if (made && !dynamic_cast<TDeviceExtents*>(made))
+      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+  }
+}
+
+QAccessibleInterface* WrappedInterface(QAccessibleInterface* interface) {
+  auto* wrapper = dynamic_cast<TDeviceExtents*>(interface);
+  return wrapper ? wrapper->Inner() : nullptr;
+}
