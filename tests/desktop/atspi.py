@@ -283,8 +283,22 @@ def check_move_text(pyatspi, session, pid, frame):
     return dialog
 
 
-def run(arguments):
-    session = Session(arguments.platform)
+def missing_tool(tools):
+    """Whether one of the tools or the AT-SPI bus is missing; if so, says which."""
+    for tool in ["dbus-daemon", "dbus-send", *tools]:
+        if shutil.which(tool) is None:
+            print(f"SKIP: {tool} is not installed (see packages/test.txt)")
+            return True
+    if not os.path.exists("/usr/libexec/at-spi-bus-launcher"):
+        print("SKIP: at-spi2-core is not installed (see packages/test.txt)")
+        return True
+    return False
+
+
+def run_session(platform, body, program):
+    """Starts the display and the bus, then runs body(pyatspi, session, program) and returns
+    the exit code: 0 when every check passed, 1 when one failed, 77 without pyatspi."""
+    session = Session(platform)
     try:
         session.start_display()
         session.start_bus()
@@ -293,52 +307,69 @@ def run(arguments):
         except ImportError:
             print("SKIP: python3-pyatspi is not installed (see packages/test.txt)")
             return SKIPPED
-        program = session.start_program(os.path.realpath(arguments.program))
-        frame = wait_until(lambda: frame_named(pyatspi, program.pid, TITLE), 60, 0.3)
-        if not check(frame, f"the window \"{TITLE}\" shows over AT-SPI",
-                     "the main window did not appear over AT-SPI"):
-            session.show_log("program-1")
-            return 1
-        check_main_window(pyatspi, frame)
-
-        if arguments.platform == "x11":
-            dialog = check_move_text(pyatspi, session, program.pid, frame)
-            if dialog:
-                # The window manager's close, as the title bar's close button does it.
-                subprocess.run(["wmctrl", "-F", "-c", "Move Text"], env=session.env)
-                check(wait_until(lambda: not frame_named(pyatspi, program.pid, "Move Text"), 10)
-                      is not None, "the move-text window closes",
-                      "the move-text window stayed open")
-        exit_button = find(frame, "push button", "Exit")
-        if exit_button:
-            # The main window takes input again once the modal window has gone.
-            wait_until(lambda: exit_button.getState().contains(pyatspi.STATE_ENABLED), 10)
-            press(exit_button)
-        try:
-            status = program.wait(20)
-            check(status == 0, "\"Exit\" ends the program with exit code 0",
-                  f"the program ended with exit code {status}")
-        except subprocess.TimeoutExpired:
-            check(False, "", "the program did not end after \"Exit\"")
-
-        if arguments.platform == "wayland":
-            # A second run for the move-text window: a Wayland client cannot place its
-            # windows, so the compositor puts it where it likes; the window still shows modally
-            # and its buttons work. Nothing can close it from here, so the run is ended.
-            program = session.start_program(os.path.realpath(arguments.program))
-            frame = wait_until(lambda: frame_named(pyatspi, program.pid, TITLE), 60, 0.3)
-            if check(frame, "the window shows again", "the main window did not show again"):
-                check_move_text(pyatspi, session, program.pid, frame)
-            check(program.poll() is None, "the program runs on with the move-text window open",
-                  f"the program ended with exit code {program.poll()}")
-            program.send_signal(signal.SIGTERM)
-            program.wait(20)
+        body(pyatspi, session, program)
         for run_number in range(1, session.runs + 1):
             session.show_log(f"program-{run_number}")
         print("PASS" if failures == 0 else f"{failures} check(s) failed")
         return 0 if failures == 0 else 1
+    except RuntimeError as error:
+        print(f"FAIL: {error}")
+        return 1
     finally:
         session.end()
+
+
+def main_on_x11(usage, body, tools=()):
+    """The main function of a test of the real program over AT-SPI on X11 (Xvfb and openbox):
+    body(pyatspi, session, program) runs for the program named on the command line."""
+    if len(sys.argv) != 2:
+        print(usage)
+        return 2
+    if missing_tool(["Xvfb", "openbox", "wmctrl", "xdpyinfo", *tools]):
+        return SKIPPED
+    return run_session("x11", body, os.path.realpath(sys.argv[1]))
+
+
+def check_program(pyatspi, session, program_path):
+    program = session.start_program(program_path)
+    frame = wait_until(lambda: frame_named(pyatspi, program.pid, TITLE), 60, 0.3)
+    if not check(frame, f"the window \"{TITLE}\" shows over AT-SPI",
+                 "the main window did not appear over AT-SPI"):
+        return
+    check_main_window(pyatspi, frame)
+
+    if session.platform == "x11":
+        dialog = check_move_text(pyatspi, session, program.pid, frame)
+        if dialog:
+            # The window manager's close, as the title bar's close button does it.
+            subprocess.run(["wmctrl", "-F", "-c", "Move Text"], env=session.env)
+            check(wait_until(lambda: not frame_named(pyatspi, program.pid, "Move Text"), 10)
+                  is not None, "the move-text window closes",
+                  "the move-text window stayed open")
+    exit_button = find(frame, "push button", "Exit")
+    if exit_button:
+        # The main window takes input again once the modal window has gone.
+        wait_until(lambda: exit_button.getState().contains(pyatspi.STATE_ENABLED), 10)
+        press(exit_button)
+    try:
+        status = program.wait(20)
+        check(status == 0, "\"Exit\" ends the program with exit code 0",
+              f"the program ended with exit code {status}")
+    except subprocess.TimeoutExpired:
+        check(False, "", "the program did not end after \"Exit\"")
+
+    if session.platform == "wayland":
+        # A second run for the move-text window: a Wayland client cannot place its windows, so
+        # the compositor puts it where it likes; the window still shows modally and its
+        # buttons work. Nothing can close it from here, so the run is ended.
+        program = session.start_program(program_path)
+        frame = wait_until(lambda: frame_named(pyatspi, program.pid, TITLE), 60, 0.3)
+        if check(frame, "the window shows again", "the main window did not show again"):
+            check_move_text(pyatspi, session, program.pid, frame)
+        check(program.poll() is None, "the program runs on with the move-text window open",
+              f"the program ended with exit code {program.poll()}")
+        program.send_signal(signal.SIGTERM)
+        program.wait(20)
 
 
 def main():
@@ -346,24 +377,14 @@ def main():
     parser.add_argument("--platform", choices=("x11", "wayland"), required=True)
     parser.add_argument("program")
     arguments = parser.parse_args()
-    needed = ["dbus-daemon", "dbus-send"] + (
-        ["Xvfb", "openbox", "wmctrl", "xdpyinfo"] if arguments.platform == "x11" else ["weston"])
-    for tool in needed:
-        if shutil.which(tool) is None:
-            print(f"SKIP: {tool} is not installed (see packages/test.txt)")
-            return SKIPPED
-    if not os.path.exists("/usr/libexec/at-spi-bus-launcher"):
-        print("SKIP: at-spi2-core is not installed (see packages/test.txt)")
+    if missing_tool(["Xvfb", "openbox", "wmctrl", "xdpyinfo"] if arguments.platform == "x11"
+                    else ["weston"]):
         return SKIPPED
     if arguments.platform == "wayland" and not glob.glob(
             "/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so"):
         print("SKIP: Qt's Wayland platform plugin is not installed (qt6-wayland)")
         return SKIPPED
-    try:
-        return run(arguments)
-    except RuntimeError as error:
-        print(f"FAIL: {error}")
-        return 1
+    return run_session(arguments.platform, check_program, os.path.realpath(arguments.program))
 
 
 if __name__ == "__main__":

@@ -16,14 +16,12 @@ Exit 0 when every check passes, 1 on a failed check, 77 when a needed tool is mi
 
 import os
 import re
-import shutil
 import subprocess
 import sys
 
 import atspi
 from atspi import check, find, press, wait_until
 
-SKIPPED = 77
 SCALES = ["1", "1.5", "2"]
 BOX_TITLE = "hexcolor"  # the application title, from the program file's name
 EXIT_GLYPH = {(0, 255, 255), (0, 128, 128), (255, 255, 0)}  # aqua, teal, yellow
@@ -129,6 +127,15 @@ def check_places(name, places, reference, scale):
           f"{name}: wrong places (object, extents, expected) {wrong[:6]}, missing {missing[:6]}")
 
 
+def check_layout(pyatspi, frame, name, scale, reference):
+    """At factor 1 notes where the window's objects lie; at any other, checks them against it."""
+    places = layout(pyatspi, frame)
+    if scale == "1":
+        reference[name] = places
+    else:
+        check_places(name, places, reference[name], float(scale))
+
+
 def check_window(pyatspi, screen, frame, name, title):
     box = extents(pyatspi, frame)
     client = screen.client(title)
@@ -139,18 +146,15 @@ def check_window(pyatspi, screen, frame, name, title):
 
 def check_main_window(pyatspi, screen, frame, scale, reference):
     check_window(pyatspi, screen, frame, "the main window", atspi.TITLE)
-    places = layout(pyatspi, frame)
-    if scale == "1":
-        reference["main"] = places
-    else:
-        check_places("the main window", places, reference["main"], float(scale))
+    check_layout(pyatspi, frame, "the main window", scale, reference)
     exit_button = find(frame, "push button", "Exit")
     # The glyph's own colours where the button lies on the screen (the credit label is aqua too).
     client = screen.client(atspi.TITLE)
     x, y, width, height = scaled(EXIT_BUTTON, float(scale))
     glyph = screen.pixels_of(EXIT_GLYPH, (client[0] + x, client[1] + y, width, height))
     box = extents(pyatspi, exit_button) if exit_button else None
-    check(glyph and box and inside(glyph, box), f"the Exit glyph's pixels {glyph} lie inside the Exit button's extents {box}",
+    check(glyph and box and inside(glyph, box),
+          f"the Exit glyph's pixels {glyph} lie inside the Exit button's extents {box}",
           f"the Exit glyph's pixels {glyph} are not inside the Exit button's extents {box}")
     # A click where the extents say an item is checks that item.
     for name in ("BackGround Color", "TEXT"):
@@ -168,11 +172,7 @@ def check_move_text(pyatspi, screen, pid, frame, scale, reference):
         return
     wait_until(lambda: screen.client("Move Text"), 10)
     check_window(pyatspi, screen, dialog, "the move-text window", "Move Text")
-    places = layout(pyatspi, dialog)
-    if scale == "1":
-        reference["move"] = places
-    else:
-        check_places("the move-text window", places, reference["move"], float(scale))
+    check_layout(pyatspi, dialog, "the move-text window", scale, reference)
     word = find(frame, "label", "TEXT")
     before = extents(pyatspi, word)[1]
     screen.click_middle(extents(pyatspi, find(dialog, "push button", "Move text up")))
@@ -222,45 +222,13 @@ def run_at(pyatspi, session, screen, program, scale, reference):
     session.show_log(f"program-{session.runs}")
 
 
-def run(program):
-    session = atspi.Session("x11")
-    try:
-        session.start_display()
-        session.start_bus()
-        try:
-            import pyatspi  # after the bus exists: the library connects when it is loaded
-        except ImportError:
-            print("SKIP: python3-pyatspi is not installed (see packages/test.txt)")
-            return SKIPPED
-        screen = Screen(session)
-        screen.run("xdotool", "mousemove", "1270", "1010")
-        reference = {}
-        for scale in SCALES:
-            run_at(pyatspi, session, screen, os.path.realpath(program), scale, reference)
-        print("PASS" if atspi.failures == 0 else f"{atspi.failures} check(s) failed")
-        return 0 if atspi.failures == 0 else 1
-    finally:
-        session.end()
-
-
-def main():
-    if len(sys.argv) != 2:
-        print(__doc__)
-        return 2
-    for tool in ["dbus-daemon", "dbus-send", "Xvfb", "openbox", "wmctrl", "xdpyinfo", "xdotool",
-                 "xwininfo", "import"]:
-        if shutil.which(tool) is None:
-            print(f"SKIP: {tool} is not installed (see packages/test.txt)")
-            return SKIPPED
-    if not os.path.exists("/usr/libexec/at-spi-bus-launcher"):
-        print("SKIP: at-spi2-core is not installed (see packages/test.txt)")
-        return SKIPPED
-    try:
-        return run(sys.argv[1])
-    except RuntimeError as error:
-        print(f"FAIL: {error}")
-        return 1
+def run(pyatspi, session, program):
+    screen = Screen(session)
+    screen.run("xdotool", "mousemove", "1270", "1010")
+    reference = {}
+    for scale in SCALES:
+        run_at(pyatspi, session, screen, program, scale, reference)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(atspi.main_on_x11(__doc__, run, ["xdotool", "xwininfo", "import"]))

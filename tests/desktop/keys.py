@@ -12,16 +12,12 @@ radio items.
 Exit 0 when every check passes, 1 on a failed check, 77 when a needed tool is missing.
 """
 
-import os
-import shutil
 import subprocess
 import sys
-import time
 
 import atspi
 from atspi import check, find, wait_until
 
-SKIPPED = 77
 BARS = ["Red", "Green", "Blue"]
 # A key pressed on a scroll bar at 100, and where the platform's scroll bar then stands:
 # SmallChange 1, LargeChange 10, Min 0, Max 255.
@@ -94,7 +90,8 @@ def check_scroll_bars(pyatspi, keys, frame):
             check(moved, f"{name}: {key} from 100 gives {expected}",
                   f"{name}: {key} from 100 gives {value_of(bar)}, not {expected}")
             # The change ran the bar's handler: the text code shows the three channels.
-            check(text_of(code) == code_of(bars), f"{name}: the text code follows ({text_of(code)})",
+            check(text_of(code) == code_of(bars),
+                  f"{name}: the text code follows ({text_of(code)})",
                   f"{name}: the text code is {text_of(code)} with the bars at {code_of(bars)}")
         for start, key, probe, expected in AT_THE_ENDS:
             set_value(bar, start)
@@ -174,57 +171,26 @@ def check_radio_items(pyatspi, keys, frame):
               f"{key or 'Tab'}: \"{name}\" is not focused and checked")
 
 
-def run(program):
-    session = atspi.Session("x11")
-    try:
-        session.start_display()
-        session.start_bus()
-        try:
-            import pyatspi  # after the bus exists: the library connects when it is loaded
-        except ImportError:
-            print("SKIP: python3-pyatspi is not installed (see packages/test.txt)")
-            return SKIPPED
-        process = session.start_program(os.path.realpath(program))
-        frame = wait_until(lambda: atspi.frame_named(pyatspi, process.pid, atspi.TITLE), 60, 0.3)
-        if not check(frame, f"the window \"{atspi.TITLE}\" shows over AT-SPI",
-                     "the main window did not appear over AT-SPI"):
-            session.show_log("program-1")
-            return 1
-        keys = Keyboard(session)
-        keys.activate("Velmaris")
-        first = find(frame, "radio button", "TEXT")
-        check(first and wait_until(lambda: focused(pyatspi, first), 10),
-              "the focus starts on \"TEXT\"", "the focus is not on \"TEXT\"")
-        check_scroll_bars(pyatspi, keys, frame)
-        check_edit(pyatspi, keys, frame)
-        check_buttons_and_box(pyatspi, keys, frame)
-        check_radio_items(pyatspi, keys, frame)
-        process.terminate()
-        process.wait(20)
+def run(pyatspi, session, program):
+    process = session.start_program(program)
+    frame = wait_until(lambda: atspi.frame_named(pyatspi, process.pid, atspi.TITLE), 60, 0.3)
+    if not check(frame, f"the window \"{atspi.TITLE}\" shows over AT-SPI",
+                 "the main window did not appear over AT-SPI"):
         session.show_log("program-1")
-        print("PASS" if atspi.failures == 0 else f"{atspi.failures} check(s) failed")
-        return 0 if atspi.failures == 0 else 1
-    finally:
-        session.end()
-
-
-def main():
-    if len(sys.argv) != 2:
-        print(__doc__)
-        return 2
-    for tool in ["dbus-daemon", "dbus-send", "Xvfb", "openbox", "wmctrl", "xdpyinfo", "xdotool"]:
-        if shutil.which(tool) is None:
-            print(f"SKIP: {tool} is not installed (see packages/test.txt)")
-            return SKIPPED
-    if not os.path.exists("/usr/libexec/at-spi-bus-launcher"):
-        print("SKIP: at-spi2-core is not installed (see packages/test.txt)")
-        return SKIPPED
-    try:
-        return run(sys.argv[1])
-    except RuntimeError as error:
-        print(f"FAIL: {error}")
-        return 1
+        return
+    keys = Keyboard(session)
+    keys.activate("Velmaris")
+    first = find(frame, "radio button", "TEXT")
+    check(first and wait_until(lambda: focused(pyatspi, first), 10),
+          "the focus starts on \"TEXT\"", "the focus is not on \"TEXT\"")
+    check_scroll_bars(pyatspi, keys, frame)
+    check_edit(pyatspi, keys, frame)
+    check_buttons_and_box(pyatspi, keys, frame)
+    check_radio_items(pyatspi, keys, frame)
+    process.terminate()
+    process.wait(20)
+    session.show_log("program-1")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(atspi.main_on_x11(__doc__, run, ["xdotool"]))
