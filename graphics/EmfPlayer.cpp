@@ -486,6 +486,20 @@ void CreatePatternBrush(EmfRecord& r) {
   r.device.PutObject(r.bytes.U32(8), r.device.PatternBrush(RecordDib(r.bytes, 16, pal)));
 }
 
+// A monochrome pattern brush paints its 0 bits in the text colour and its 1 bits in the
+// background colour, whatever the colour table of its bitmap says. A bitmap of more colours
+// than two is painted in its own.
+void CreateMonoBrush(EmfRecord& r) {
+  const ByteReader& b = r.bytes;
+  const std::uint32_t offBmi = b.U32(16), cbBmi = b.U32(20), offBits = b.U32(24),
+                      cbBits = b.U32(28);
+  QImage mask;
+  if (cbBmi != 0 && b.Has(offBmi, cbBmi) && b.Has(offBits, cbBits))
+    mask = DecodeMonoDib(b.Slice(offBmi, cbBmi), b.Slice(offBits, cbBits));
+  if (mask.isNull()) return CreatePatternBrush(r);
+  r.device.PutObject(b.U32(8), r.device.PatternBrush(std::move(mask), true));
+}
+
 void ExtCreateFontIndirectW(EmfRecord& r) { r.device.PutObject(r.bytes.U32(8), ReadFont(r.bytes)); }
 void CreatePalette(EmfRecord& r) { r.device.PutObject(r.bytes.U32(8), MetaPlaceholder{}); }
 void DeleteObject(EmfRecord& r) { r.device.DeleteObject(r.bytes.U32(8)); }
@@ -506,11 +520,21 @@ void ExtSelectClipRgn(EmfRecord& r) {
   r.device.SelectClipRects(RegionRects(r.bytes, 16, size), mode);
 }
 
+// FillRgn and FrameRgn name their brush, a stock one when the index has its high bit set;
+// the region data follow the fixed fields.
 void FillRgn(EmfRecord& r) {
-  const MetaObject* brush = r.device.Object(r.bytes.U32(28));
-  if (!brush || !std::holds_alternative<MetaBrush>(*brush)) return;
-  r.device.FillRegion(RegionRects(r.bytes, 32, r.bytes.U32(24)), std::get<MetaBrush>(*brush));
+  if (const std::optional<MetaBrush> brush = r.device.BrushAt(r.bytes.U32(28)))
+    r.device.FillRegion(RegionRects(r.bytes, 32, r.bytes.U32(24)), *brush);
 }
+
+void FrameRgn(EmfRecord& r) {
+  const ByteReader& b = r.bytes;
+  if (const std::optional<MetaBrush> brush = r.device.BrushAt(b.U32(28)))
+    r.device.FrameRegion(RegionRects(b, 40, b.U32(24)), *brush,
+                         QSizeF(std::abs(double(b.I32(32))), std::abs(double(b.I32(36)))));
+}
+
+void InvertRgn(EmfRecord& r) { r.device.InvertRegion(RegionRects(r.bytes, 28, r.bytes.U32(24))); }
 
 void PaintRgn(EmfRecord& r) {
   r.device.FillRegion(RegionRects(r.bytes, 28, r.bytes.U32(24)), r.dc.brush);
@@ -591,6 +615,8 @@ constexpr EmfRecordKind kEmfRecords[] = {
     {67, "EMR_SELECTCLIPPATH", 12, SelectClipPath},
     {68, "EMR_ABORTPATH", 8, AbortPath},
     {71, "EMR_FILLRGN", 32, FillRgn},
+    {72, "EMR_FRAMERGN", 40, FrameRgn},
+    {73, "EMR_INVERTRGN", 28, InvertRgn},
     {74, "EMR_PAINTRGN", 28, PaintRgn},
     {75, "EMR_EXTSELECTCLIPRGN", 16, ExtSelectClipRgn},
     {76, "EMR_BITBLT", 100, Blit<BlitKind::Bit>},
@@ -608,7 +634,7 @@ constexpr EmfRecordKind kEmfRecords[] = {
     {90, "EMR_POLYPOLYLINE16", 32, PolyPoly<true, false>},
     {91, "EMR_POLYPOLYGON16", 32, PolyPoly<true, true>},
     {92, "EMR_POLYDRAW16", 28, PolyDraw<true>},
-    {93, "EMR_CREATEMONOBRUSH", 32, CreatePatternBrush},
+    {93, "EMR_CREATEMONOBRUSH", 32, CreateMonoBrush},
     {94, "EMR_CREATEDIBPATTERNBRUSHPT", 32, CreatePatternBrush},
     {95, "EMR_EXTCREATEPEN", 52, ExtCreatePen},
     {108, "EMR_SMALLTEXTOUT", 36, SmallTextOut},

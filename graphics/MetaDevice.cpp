@@ -33,7 +33,8 @@ MetaDevice::MetaDevice(QPainter* painter, QSize imageSize, QTransform referenceT
     : painter_(painter),
       imageSize_(imageSize),
       referenceToImage_(referenceToImage),
-      pixelsPerMm_(pixelsPerMm) {}
+      pixelsPerMm_(pixelsPerMm),
+      beneath_(imageSize) {}
 
 void MetaDevice::SetTextStretch(double widthForHeight) {
   textStretch_ = std::isfinite(widthForHeight) && widthForHeight > 0 &&
@@ -84,15 +85,25 @@ void MetaDevice::SelectObject(std::size_t index) {
   }
 }
 
-void MetaDevice::SelectStockObject(std::uint32_t stock) {
-  // White, light grey, grey, dark grey and black brushes.
+namespace {
+
+// The stock brushes: white, light grey, grey, dark grey, black and the null brush.
+std::optional<MetaBrush> StockBrush(std::uint32_t stock) {
   static const int kBrushGreys[] = {255, 192, 128, 64, 0};
-  stock &= ~gdi::kStockObject;
   if (stock <= gdi::kBlackBrush) {
     const int grey = kBrushGreys[stock];
-    dc_.brush = MetaBrush{gdi::kBsSolid, QColor(grey, grey, grey), 0, {}};
-  } else if (stock == gdi::kNullBrush) {
-    dc_.brush = MetaBrush{gdi::kBsNull, Qt::white, 0, {}};
+    return MetaBrush{gdi::kBsSolid, QColor(grey, grey, grey), 0, {}};
+  }
+  if (stock == gdi::kNullBrush) return MetaBrush{gdi::kBsNull, Qt::white, 0, {}};
+  return std::nullopt;
+}
+
+}  // namespace
+
+void MetaDevice::SelectStockObject(std::uint32_t stock) {
+  stock &= ~gdi::kStockObject;
+  if (std::optional<MetaBrush> brush = StockBrush(stock)) {
+    dc_.brush = std::move(*brush);
   } else if (stock == gdi::kWhitePen || stock == gdi::kBlackPen) {
     const QColor color = stock == gdi::kWhitePen ? QColor(Qt::white) : QColor(Qt::black);
     dc_.pen = MetaPen{gdi::kPsSolid, 0, color, {}, {}};
@@ -106,13 +117,21 @@ void MetaDevice::SelectStockObject(std::uint32_t stock) {
 
 void MetaDevice::DeleteObject(std::size_t index) { PutObject(index, MetaObject{}); }
 
-MetaBrush MetaDevice::PatternBrush(QImage pattern) {
+MetaBrush MetaDevice::PatternBrush(QImage pattern, bool mono) {
   MetaBrush brush{gdi::kBsDibPattern, Qt::black, 0, {}};
   const std::uint64_t bytes = std::uint64_t(std::max<qsizetype>(0, pattern.sizeInBytes()));
   if (bytes > kMaxPatternBytes - patternBytes_) return brush;
   patternBytes_ += bytes;
   brush.pattern = std::move(pattern);
+  brush.mono = mono && !brush.pattern.isNull();
   return brush;
+}
+
+std::optional<MetaBrush> MetaDevice::BrushAt(std::uint32_t index) const {
+  if (index & gdi::kStockObject) return StockBrush(index & ~gdi::kStockObject);
+  const MetaObject* object = Object(index);
+  const MetaBrush* brush = object ? std::get_if<MetaBrush>(object) : nullptr;
+  return brush ? std::optional<MetaBrush>(*brush) : std::nullopt;
 }
 
 void MetaDevice::SetMapMode(int mode) {
@@ -191,6 +210,30 @@ QPainterPath MetaDevice::ToImage(const QPainterPath& logical) const {
   }
   mapped.setFillRule(dc_.fillRule);
   return mapped;
+}
+
+bool MetaDevice::Mix(const QRectF& bounds, const std::function<void(QPainter&)>& paint, int rop2) {
+  // The painter draws straight into the image's pixels, so between two drawings they can be
+  // read and written here.
+  QPaintDevice* device = painter_->device();
+  if (!device || device->devType() != QInternal::Image) return false;
+  QImage& image = *static_cast<QImage*>(device);
+  if (image.format() != QImage::Format_ARGB32_Premultiplied || image.size() != imageSize_)
+    return false;
+  QRect area = bounds.toAlignedRect().adjusted(-1, -1, 1, 1) & image.rect();
+  if (dc_.clip) area &= dc_.clip->boundingRect();
+  if (area.isEmpty()) return true;
+  QImage shape(area.size(), QImage::Format_ARGB32_Premultiplied);
+  if (shape.isNull()) return true;
+  shape.fill(Qt::transparent);
+  {
+    QPainter painter(&shape);
+    painter.translate(-area.topLeft());
+    ApplyClip(painter);
+    paint(painter);
+  }
+  beneath_.Mix(image, shape, area.topLeft(), rop2);
+  return true;
 }
 
 void MetaDevice::Measure(const QRectF& rect) {

@@ -23,11 +23,14 @@
 #include <QTransform>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <type_traits>
 #include <variant>
 #include <vector>
+
+#include "graphics/MetaRaster.h"
 
 // The old device's codes, as the records carry them, that the players and the device act on.
 namespace gdi {
@@ -62,8 +65,9 @@ inline constexpr std::uint32_t kStockObject = 0x80000000;
 inline constexpr std::uint32_t kWhiteBrush = 0, kBlackBrush = 4, kNullBrush = 5, kWhitePen = 6,
                                kBlackPen = 7, kNullPen = 8, kOemFixedFont = 10,
                                kDefaultPalette = 15, kDefaultGuiFont = 17;
-// Binary raster operations, for pens and brushes.
-inline constexpr int kR2Black = 1, kR2NotCopyPen = 4, kR2Nop = 11, kR2CopyPen = 13, kR2White = 16;
+// Binary raster operations, for pens and brushes: R2_BLACK to R2_WHITE are 1 to 16.
+inline constexpr int kR2Black = 1, kR2NotCopyPen = 4, kR2Not = 6, kR2XorPen = 7, kR2Nop = 11,
+                     kR2CopyPen = 13, kR2White = 16;
 // Text alignment: TA_CENTER includes TA_RIGHT's bit, TA_BASELINE TA_BOTTOM's.
 inline constexpr std::uint32_t kTaUpdateCp = 1, kTaRight = 2, kTaCenter = 6, kTaBottom = 8,
                                kTaBaseline = 24;
@@ -95,6 +99,9 @@ struct MetaBrush {
   QColor color = Qt::white;
   std::uint32_t hatch = 0;
   QImage pattern;
+  // A monochrome pattern: black where its bits are 0, white where they are 1, painted in the
+  // text colour and the background colour of the moment it fills.
+  bool mono = false;
 };
 
 struct MetaPen {
@@ -195,8 +202,11 @@ class MetaDevice {
   // A brush that paints with `pattern`. Pattern brushes keep their bitmaps in the table; a
   // rendering keeps at most a fixed amount of them, and once that is spent the brush's pattern
   // is a null image.
-  MetaBrush PatternBrush(QImage pattern);
+  MetaBrush PatternBrush(QImage pattern, bool mono = false);
   const MetaObject* Object(std::size_t index) const;
+  // The brush a record names: one of the table's, or with the high bit set a stock brush;
+  // nothing for any other index.
+  std::optional<MetaBrush> BrushAt(std::uint32_t index) const;
 
   // Mapping.
   void SetMapMode(int mode);
@@ -221,7 +231,12 @@ class MetaDevice {
   // constant alpha.
   void Blit(const QImage& source, QRectF sourceRect, QRectF dest, std::uint32_t rop,
             double opacity = 1);
+  // Fills the region the logical rectangles cover with `brush`; FrameRegion paints only its
+  // border, `stroke` wide and high in logical units, inside the region; InvertRegion inverts
+  // what lies beneath it.
   void FillRegion(const std::vector<QRectF>& logicalRects, const MetaBrush& brush);
+  void FrameRegion(const std::vector<QRectF>& logicalRects, const MetaBrush& brush, QSizeF stroke);
+  void InvertRegion(const std::vector<QRectF>& logicalRects);
   // Fills the logical `shape` with the colour that varies linearly across the plane through
   // three logical points and their colours.
   void FillShaded(const QPainterPath& shape, const QPointF (&points)[3], const QColor (&colors)[3]);
@@ -250,6 +265,9 @@ class MetaDevice {
 
   // The bounds of everything drawn, in image pixels, when measuring.
   QRectF Measured() const { return measured_; }
+  // How the pixels beneath the painted image come out where raster operations met pixels the
+  // picture had not drawn; to be applied before the image is drawn over them.
+  const BeneathTerms& Beneath() const { return beneath_; }
 
  private:
   // The one place that tells painting from measuring, as the painter given at construction
@@ -257,16 +275,23 @@ class MetaDevice {
   // that draws it: a measuring device gathers the bounds, a painting one sets the clip on the
   // painter and runs `paint`. The painter is reached nowhere else, so no drawing can paint
   // without being measured. No bounds: the drawing adds nothing to a measure. A null `paint`:
-  // it counts in a measure but paints nothing, and leaves the painter as it is.
+  // it counts in a measure but paints nothing, and leaves the painter as it is. `rop2` is the
+  // binary raster operation that combines what `paint` draws with the pixels already there.
   template <typename Paint>
-  void Output(std::optional<QRectF> bounds, Paint&& paint) {
+  void Output(std::optional<QRectF> bounds, Paint&& paint, int rop2 = gdi::kR2CopyPen) {
     if (!painter_) {
       if (bounds) Measure(*bounds);
     } else if constexpr (!std::is_null_pointer_v<std::remove_cvref_t<Paint>>) {
-      ApplyClip(*painter_);
-      paint(*painter_);
+      if (rop2 == gdi::kR2Nop) return;
+      if (rop2 == gdi::kR2CopyPen || !bounds || !Mix(*bounds, paint, rop2)) {
+        ApplyClip(*painter_);
+        paint(*painter_);
+      }
     }
   }
+  // Paints `paint` on a layer of its own over `bounds` and combines it with the image by
+  // `rop2`; false when the image cannot be reached pixel by pixel.
+  bool Mix(const QRectF& bounds, const std::function<void(QPainter&)>& paint, int rop2);
   // Whether a clip shows in the output: a measurement takes in everything drawn, clipped or not.
   bool ClipShows() const { return painter_ != nullptr; }
   void Measure(const QRectF& rect);
@@ -277,6 +302,8 @@ class MetaDevice {
   void FillImagePath(QPainter& painter, const QPainterPath& path, const MetaBrush& brush) const;
   // What `brush` paints with, for fills and for pens that carry a brush.
   QBrush ImageBrush(const MetaBrush& brush) const;
+  // A monochrome pattern's mask in the text and background colours.
+  QImage MonoPattern(const QImage& mask) const;
   // True when `brush` is a hatch drawn over the background colour.
   bool HatchOverBackground(const MetaBrush& brush) const;
   // Plays a blit's raster operation when it does not draw the source (or there is none);
@@ -304,8 +331,9 @@ class MetaDevice {
   QFont LayoutFont(double unitPixels) const;
   struct TextLayout;
   TextLayout LayOutText(const MetaText& text, const TextFrame& frame) const;
-  QColor RopColor(QColor color) const;
   bool RopIsNop() const { return dc_.rop2 == gdi::kR2Nop; }
+  // The region the logical rectangles cover, as a path of image pixels.
+  QPainterPath RegionPath(const std::vector<QRectF>& logicalRects) const;
 
   QPainter* painter_;
   QSize imageSize_;
@@ -320,4 +348,9 @@ class MetaDevice {
   bool inPath_ = false;
   QRectF measured_;
   std::uint64_t patternBytes_ = 0;
+  BeneathTerms beneath_;
+  // The last monochrome pattern put in its colours, by its key and the two colours.
+  mutable QImage monoPattern_;
+  mutable qint64 monoKey_ = 0;
+  mutable QRgb monoColours_[2] = {0, 0};
 };

@@ -43,15 +43,21 @@ bool BeyondCoordinateLimit(const QRectF& r) {
 
 bool MetaDevice::BlitWithoutSource(QRectF dest, std::uint32_t rop, bool hasSource) {
   const QPainterPath mapped = ToImage(RectPath(dest));
-  auto fillWith = [&](const MetaBrush& brush) {
-    Output(mapped.controlPointRect(),
-           [&](QPainter& painter) { FillImagePath(painter, mapped, brush); });
+  // Only the blits that take nothing of the source: their raster operations combine the brush
+  // and the destination as the binary ones of pens and brushes do.
+  auto fillWith = [&](const MetaBrush& brush, int rop2 = gdi::kR2CopyPen) {
+    Output(
+        mapped.controlPointRect(),
+        [&](QPainter& painter) { FillImagePath(painter, mapped, brush); }, rop2);
   };
   switch (rop) {
     case gdi::kNop:
+      return true;
     case gdi::kDstInvert:
+      fillWith(MetaBrush{gdi::kBsSolid, Qt::black, 0, {}}, gdi::kR2Not);
+      return true;
     case gdi::kPatInvert:
-      // Inverting what lies beneath cannot be done on a layer drawn over an unknown background.
+      fillWith(dc_.brush, gdi::kR2XorPen);
       return true;
     case gdi::kBlackness:
       fillWith(MetaBrush{gdi::kBsSolid, Qt::black, 0, {}});

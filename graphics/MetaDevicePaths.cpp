@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/MetaDeviceGeometry.h"
+
+using metadevice::UnitLength;
+
 namespace {
 
 // Liang-Barsky: cuts the segment a-b to `area`; false when nothing of it lies inside.
@@ -83,15 +87,16 @@ QImage ShadedLayer(const QPainterPath& mapped, QRect area, QPointF p0, QPointF d
   return layer;
 }
 
-// The pixels of an image of `size` that `path` fills. The path is filled into a mask and read
-// back as rows of pixels: QRegion's own polygon constructor leaks memory on some of the
-// degenerate polygons a file can produce.
-QRegion FilledRegion(const QPainterPath& path, QSize size) {
-  QImage mask(size, QImage::Format_ARGB32_Premultiplied);
+// The pixels of `area` that `path` fills. The path is filled into a mask and read back as rows
+// of pixels: QRegion's own polygon constructor leaks memory on some of the degenerate polygons a
+// file can produce.
+QRegion FilledRegion(const QPainterPath& path, QRect area) {
+  QImage mask(area.size(), QImage::Format_ARGB32_Premultiplied);
   if (mask.isNull()) return QRegion();
   mask.fill(Qt::transparent);
   {
     QPainter painter(&mask);
+    painter.translate(-area.topLeft());
     painter.fillPath(path, Qt::black);
   }
   QList<QRect> runs;
@@ -104,7 +109,7 @@ QRegion FilledRegion(const QPainterPath& path, QSize size) {
       }
       const int start = x;
       while (x < mask.width() && qAlpha(line[x]) != 0) ++x;
-      runs.append(QRect(start, y, x - start, 1));
+      runs.append(QRect(area.left() + start, area.top() + y, x - start, 1));
     }
   }
   QRegion region;
@@ -175,10 +180,13 @@ void MetaDevice::DrawImagePath(const QPainterPath& path, bool fill, bool stroke)
   }
   // A shape with neither fill nor outline adds nothing to a measure, yet painting it still sets
   // the clip (see ApplyClip).
-  Output(bounds, [&](QPainter& painter) {
-    if (fills) FillImagePath(painter, path, dc_.brush);
-    if (strokes) StrokeImagePath(painter, path);
-  });
+  Output(
+      bounds,
+      [&](QPainter& painter) {
+        if (fills) FillImagePath(painter, path, dc_.brush);
+        if (strokes) StrokeImagePath(painter, path);
+      },
+      dc_.rop2);
 }
 
 void MetaDevice::Shape(const QPainterPath& path, bool fill, bool stroke) {
@@ -293,14 +301,58 @@ void MetaDevice::AngleArc(QPointF center, double radius, double startDeg, double
   Shape(path, false, true);
 }
 
-void MetaDevice::FillRegion(const std::vector<QRectF>& logicalRects, const MetaBrush& brush) {
+QPainterPath MetaDevice::RegionPath(const std::vector<QRectF>& logicalRects) const {
   QPainterPath path;
   for (const QRectF& r : logicalRects) path.addRect(r);
   path.setFillRule(Qt::WindingFill);
   QPainterPath mapped = ToImage(path);
   mapped.setFillRule(Qt::WindingFill);
-  Output(mapped.controlPointRect(),
-         [&](QPainter& painter) { FillImagePath(painter, mapped, brush); });
+  return mapped;
+}
+
+void MetaDevice::FillRegion(const std::vector<QRectF>& logicalRects, const MetaBrush& brush) {
+  const QPainterPath mapped = RegionPath(logicalRects);
+  Output(
+      mapped.controlPointRect(), [&](QPainter& painter) { FillImagePath(painter, mapped, brush); },
+      dc_.rop2);
+}
+
+void MetaDevice::FrameRegion(const std::vector<QRectF>& logicalRects, const MetaBrush& brush,
+                             QSizeF stroke) {
+  const QPainterPath mapped = RegionPath(logicalRects);
+  const QRectF bounds = mapped.controlPointRect();
+  const QTransform t = LogicalToImage();
+  // Whole pixels, at least one; beyond the image a frame shows no more of itself.
+  const int limit = std::max(imageSize_.width(), imageSize_.height()) + 1;
+  auto pixels = [limit](double length) {
+    return std::isfinite(length) ? int(std::clamp(std::lround(length), 1l, long(limit))) : limit;
+  };
+  const int w = pixels(UnitLength(t, stroke.width(), 0)),
+            h = pixels(UnitLength(t, 0, stroke.height()));
+  Output(
+      bounds,
+      [&](QPainter& painter) {
+        // The region where it may show, with room for its stroke beyond the image's edges, so
+        // that those edges are not taken for the region's.
+        const QRect area =
+            bounds.toAlignedRect() & QRect(QPoint(0, 0), imageSize_).adjusted(-w, -h, w, h);
+        const QRegion region = FilledRegion(mapped, area);
+        // The border is what a step of the stroke's width or height leaves the region.
+        const QRegion inner = region & region.translated(w, 0) & region.translated(-w, 0) &
+                              region.translated(0, h) & region.translated(0, -h);
+        QPainterPath frame;
+        frame.addRegion(region - inner);
+        FillImagePath(painter, frame, brush);
+      },
+      dc_.rop2);
+}
+
+void MetaDevice::InvertRegion(const std::vector<QRectF>& logicalRects) {
+  const QPainterPath mapped = RegionPath(logicalRects);
+  // Inverting takes nothing of the colour it is drawn with.
+  Output(
+      mapped.controlPointRect(), [&](QPainter& painter) { painter.fillPath(mapped, Qt::black); },
+      gdi::kR2Not);
 }
 
 void MetaDevice::FillShaded(const QPainterPath& shape, const QPointF (&points)[3],
@@ -357,6 +409,6 @@ void MetaDevice::WidenPath() {
 void MetaDevice::SelectClipPath(int mode) {
   path_.setFillRule(dc_.fillRule);
   // The path's mask is as large as the image: it is made only where the clip shows.
-  if (ClipShows()) CombineClip(FilledRegion(path_, imageSize_), mode);
+  if (ClipShows()) CombineClip(FilledRegion(path_, QRect(QPoint(0, 0), imageSize_)), mode);
   path_ = QPainterPath();
 }

@@ -1,5 +1,6 @@
 // What MetaDevice's strokes and fills paint with: the pen and the brush of the state, turned
-// into Qt's, in image pixels, with the binary raster operation's colour.
+// into Qt's, in image pixels, in their own colours; the binary raster operation combines those
+// with the pixels beneath as they are output.
 #include "graphics/MetaDevice.h"
 
 #include <algorithm>
@@ -33,19 +34,6 @@ bool SolidHatch(const MetaBrush& brush) {
 
 }  // namespace
 
-QColor MetaDevice::RopColor(QColor color) const {
-  switch (dc_.rop2) {
-    case gdi::kR2Black:
-      return Qt::black;
-    case gdi::kR2White:
-      return Qt::white;
-    case gdi::kR2NotCopyPen:
-      return QColor(255 - color.red(), 255 - color.green(), 255 - color.blue());
-    default:
-      return color;
-  }
-}
-
 double MetaDevice::PenWidthInImage() const {
   if (dc_.pen.width <= 0) return 0;
   const QTransform t = LogicalToImage();
@@ -63,7 +51,7 @@ QPen MetaDevice::ImagePen() const {
   const std::uint32_t style = dc_.pen.style & gdi::kPsStyleMask;
   if (style == gdi::kPsNull) return Qt::NoPen;
   const double width = PenWidthInImage();
-  QPen pen(dc_.pen.brush ? ImageBrush(*dc_.pen.brush) : QBrush(RopColor(dc_.pen.color)), width);
+  QPen pen(dc_.pen.brush ? ImageBrush(*dc_.pen.brush) : QBrush(dc_.pen.color), width);
   switch (dc_.pen.style & gdi::kPsEndCapMask) {
     case gdi::kPsEndCapSquare:
       pen.setCapStyle(Qt::SquareCap);
@@ -115,16 +103,33 @@ QBrush MetaDevice::ImageBrush(const MetaBrush& brush) const {
     const QColor solid = brush.hatch <= 7   ? brush.color
                          : brush.hatch <= 9 ? dc_.textColor
                                             : dc_.bkColor;
-    return QBrush(RopColor(solid));
+    return QBrush(solid);
   }
   if (brush.style == gdi::kBsHatched) {
     static const Qt::BrushStyle kHatches[] = {Qt::HorPattern,   Qt::VerPattern,
                                               Qt::FDiagPattern, Qt::BDiagPattern,
                                               Qt::CrossPattern, Qt::DiagCrossPattern};
-    return QBrush(RopColor(brush.color), kHatches[brush.hatch < 6 ? brush.hatch : 0]);
+    return QBrush(brush.color, kHatches[brush.hatch < 6 ? brush.hatch : 0]);
   }
+  if (brush.mono) return QBrush(MonoPattern(brush.pattern));
   if (!brush.pattern.isNull()) return QBrush(brush.pattern);
-  return QBrush(RopColor(brush.color));
+  return QBrush(brush.color);
+}
+
+QImage MetaDevice::MonoPattern(const QImage& mask) const {
+  const QRgb colours[2] = {dc_.textColor.rgb(), dc_.bkColor.rgb()};
+  if (!monoPattern_.isNull() && monoKey_ == mask.cacheKey() && monoColours_[0] == colours[0] &&
+      monoColours_[1] == colours[1])
+    return monoPattern_;
+  QImage pattern = mask.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < pattern.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(pattern.scanLine(y));
+    for (int x = 0; x < pattern.width(); ++x) line[x] = colours[(line[x] & 0xFFFFFF) != 0];
+  }
+  monoPattern_ = pattern;
+  monoKey_ = mask.cacheKey();
+  std::copy(std::begin(colours), std::end(colours), std::begin(monoColours_));
+  return pattern;
 }
 
 bool MetaDevice::HatchOverBackground(const MetaBrush& brush) const {

@@ -123,7 +123,11 @@ std::size_t DibInfoSize(ByteReader packed, bool palIndices) {
   return packed.Has(0, size) ? std::size_t(size) : 0;
 }
 
-QImage DecodeMetaDib(ByteReader info, ByteReader bits, bool palIndices, bool keepAlpha) {
+namespace {
+
+// Decodes as DecodeMetaDib does; with `mask`, a 1-bit bitmap's pixels are black for index 0 and
+// white for index 1, whatever its colour table says.
+QImage Decode(ByteReader info, ByteReader bits, bool palIndices, bool keepAlpha, bool mask) {
   const auto header = ReadHeader(info);
   if (!header) return {};
   const DibHeader& h = *header;
@@ -141,7 +145,8 @@ QImage DecodeMetaDib(ByteReader info, ByteReader bits, bool palIndices, bool kee
   format.height = int(height);
   format.topDown = !rle && h.height < 0;  // a run-length stream is always stored bottom-up
   format.bitCount = int(h.bitCount);
-  format.palette = ColorTable(info, h, palIndices);
+  format.palette = mask ? std::vector<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)}
+                        : ColorTable(info, h, palIndices);
   const bool alpha = keepAlpha && h.bitCount == 32 && !h.hasMasks;
   format.masks = DibDefaultMasks(format.bitCount);
   if (h.hasMasks) std::copy(std::begin(h.masks), std::end(h.masks), format.masks.begin());
@@ -160,4 +165,16 @@ QImage DecodeMetaDib(ByteReader info, ByteReader bits, bool palIndices, bool kee
   DecodeDibRows(format, bits.Data(), image);
   if (alpha) ClampToAlpha(image);
   return image;
+}
+
+}  // namespace
+
+QImage DecodeMetaDib(ByteReader info, ByteReader bits, bool palIndices, bool keepAlpha) {
+  return Decode(info, bits, palIndices, keepAlpha, false);
+}
+
+QImage DecodeMonoDib(ByteReader info, ByteReader bits) {
+  const auto header = ReadHeader(info);
+  if (!header || header->bitCount != 1) return {};
+  return Decode(info, bits, false, false, true);
 }

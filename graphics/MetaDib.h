@@ -14,5 +14,8 @@
 // otherwise that byte is ignored, as the old device did.
 QImage DecodeMetaDib(ByteReader info, ByteReader bits, bool palIndices = false,
                      bool keepAlpha = false);
+// Decodes a 1-bit DIB as a mask: black where its pixels take colour index 0, white where they
+// take index 1, for a brush that paints them in the device's colours. Null for other depths.
+QImage DecodeMonoDib(ByteReader info, ByteReader bits);
 // The byte count of the header, its masks and colour table at the start of a packed DIB, or 0.
 std::size_t DibInfoSize(ByteReader packed, bool palIndices = false);

@@ -172,7 +172,17 @@ std::optional<MetaInfo> ValidateMetafile(ByteReader bytes) {
 
 TMetafile::TMetafile(Bytes bytes, MetaInfo info) : bytes_(std::move(bytes)), info_(info) {}
 
-MetaPlayResult TMetafile::Render(QImage& target, const QRect& dest) const {
+namespace {
+
+// A rendering's result, and with `beneath` what it makes of the pixels under its image.
+MetaPlayResult Played(MetaPlayResult result, const MetaDevice& device, BeneathTerms* beneath) {
+  if (beneath) *beneath = device.Beneath();
+  return result;
+}
+
+}  // namespace
+
+MetaPlayResult TMetafile::Render(QImage& target, const QRect& dest, BeneathTerms* beneath) const {
   QPainter painter(&target);
   painter.setRenderHint(QPainter::Antialiasing, false);
   const ByteReader bytes(bytes_.data(), bytes_.size());
@@ -191,7 +201,7 @@ MetaPlayResult TMetafile::Render(QImage& target, const QRect& dest) const {
     // also, at the picture's own size, those of a reference device whose pixels are not
     // square.
     device.SetTextStretch(toDest.m11() / toDest.m22());
-    return PlayEmf(bytes, info_, device, limits_);
+    return Played(PlayEmf(bytes, info_, device, limits_), device, beneath);
   }
   // A WMF's window is mapped onto its natural size, its reference device, which in turn is
   // scaled onto the destination.
@@ -207,7 +217,7 @@ MetaPlayResult TMetafile::Render(QImage& target, const QRect& dest) const {
   dc.windowExt = QPointF(info_.window.width(), info_.window.height());
   dc.viewportOrg = QPointF(0, 0);
   dc.viewportExt = QPointF(natural.width(), natural.height());
-  return PlayWmf(bytes, info_, device, limits_);
+  return Played(PlayWmf(bytes, info_, device, limits_), device, beneath);
 }
 
 void TMetafile::Draw(QPainter& painter, const QRect& dest, int /*depth*/) {
@@ -221,6 +231,7 @@ void TMetafile::Draw(QPainter& painter, const QRect& dest, int /*depth*/) {
   if (visible.isEmpty()) return;
   if (cache_.isNull() || cacheDest_ != dest || cacheVisible_ != visible) {
     cache_ = QImage();
+    cacheBeneath_ = BeneathTerms();
     if (auto tooLarge =
             CheckPixelBudget(std::uint64_t(visible.width()), std::uint64_t(visible.height())))
       return Refuse(*tooLarge);
@@ -228,11 +239,13 @@ void TMetafile::Draw(QPainter& painter, const QRect& dest, int /*depth*/) {
     if (image.isNull())
       return Refuse({ErrorKind::OutOfMemory, "Out of memory while drawing the metafile"});
     image.fill(Qt::transparent);
-    Render(image, dest.translated(-visible.topLeft()));
+    Render(image, dest.translated(-visible.topLeft()), &cacheBeneath_);
     cache_ = std::move(image);
     cacheDest_ = dest;
     cacheVisible_ = visible;
   }
+  // What raster operations make of the pixels beneath comes first, under the picture's own.
+  cacheBeneath_.ApplyBeneath(painter, visible.topLeft());
   painter.drawImage(visible.topLeft(), cache_);
 }
 

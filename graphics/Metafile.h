@@ -1,9 +1,11 @@
 // Metafile pictures (TMetafile): a Windows metafile, placeable or plain, or an enhanced
 // metafile. Loading checks the header and every record's size against the file and keeps the
 // bytes; drawing plays the records through MetaDevice into an image of the destination's
-// visible part, made once per destination and kept, so a repaint only copies pixels. A
-// drawing whose visible part is too large for memory is reported at the first such drawing,
-// as a JPEG's decoding error is, and later ones draw nothing and stay silent.
+// visible part, made once per destination and kept, so a repaint only copies pixels. Where the
+// records' raster operations read pixels the picture did not draw, the image keeps what they
+// make of the pixels beneath (MetaRaster.h), and a repaint applies that first. A drawing whose
+// visible part is too large for memory is reported at the first such drawing, as a JPEG's
+// decoding error is, and later ones draw nothing and stay silent.
 #pragma once
 
 #include <QImage>
@@ -11,6 +13,7 @@
 
 #include "graphics/Graphic.h"
 #include "graphics/MetaPlay.h"
+#include "graphics/MetaRaster.h"
 
 class TMetafile : public TGraphic {
  public:
@@ -22,9 +25,10 @@ class TMetafile : public TGraphic {
   void Draw(QPainter& painter, const QRect& dest, int depth) override;
 
   MetaFormat Format() const { return info_.format; }
-  // Plays the records into `target` so that the picture fills `dest`, given in the target's
-  // pixels (it may reach beyond the target).
-  MetaPlayResult Render(QImage& target, const QRect& dest) const;
+  // Plays the records into `target`, premultiplied ARGB, so that the picture fills `dest`, given
+  // in the target's pixels (it may reach beyond the target). Where raster operations met pixels
+  // the picture had not drawn, `beneath` receives what they make of the pixels under `target`.
+  MetaPlayResult Render(QImage& target, const QRect& dest, BeneathTerms* beneath = nullptr) const;
   void SetLimits(const MetaLimits& limits) { limits_ = limits; }
 
  private:
@@ -35,6 +39,7 @@ class TMetafile : public TGraphic {
   MetaInfo info_;
   MetaLimits limits_;
   QImage cache_;
+  BeneathTerms cacheBeneath_;
   QRect cacheDest_, cacheVisible_;
   bool refused_ = false;
 };

@@ -374,6 +374,22 @@ void PaintRegion(WmfRecord& r) {
   if (region && !region->rects.empty()) r.device.FillRegion(region->rects, r.dc.brush);
 }
 
+// FrameRegion names the region, the brush, and the stroke's height and width.
+void FrameRegion(WmfRecord& r) {
+  const MetaRegion* region = RegionAt(r);
+  const MetaObject* brush = r.device.Object(r.cursor.U16());
+  const double height = std::abs(r.cursor.I16()), width = std::abs(r.cursor.I16());
+  if (!region || region->rects.empty() || !brush || !std::holds_alternative<MetaBrush>(*brush) ||
+      !r.cursor.Ok())
+    return;
+  r.device.FrameRegion(region->rects, std::get<MetaBrush>(*brush), QSizeF(width, height));
+}
+
+void InvertRegion(WmfRecord& r) {
+  const MetaRegion* region = RegionAt(r);
+  if (region && !region->rects.empty()) r.device.InvertRegion(region->rects);
+}
+
 // ---- The record kinds ---------------------------------------------------------------------
 
 using ArcKind = MetaDevice::ArcKind;
@@ -391,6 +407,7 @@ constexpr WmfRecordKind kWmfRecords[] = {
     {0x0104, "META_SETROP2", 4, SetRop2},
     {0x0106, "META_SETPOLYFILLMODE", 4, SetPolyFillMode},
     {0x0127, "META_RESTOREDC", 4, RestoreDc},
+    {0x012A, "META_INVERTREGION", 4, InvertRegion},
     {0x012B, "META_PAINTREGION", 3, PaintRegion},
     {0x012C, "META_SELECTCLIPREGION", 4, SelectClipRegion},
     {0x012D, "META_SELECTOBJECT", 4, SelectObject},
@@ -418,6 +435,7 @@ constexpr WmfRecordKind kWmfRecords[] = {
     {0x0418, "META_ELLIPSE", 7, Ellipse},
     {0x041B, "META_RECTANGLE", 7, Rectangle},
     {0x041F, "META_SETPIXEL", 7, SetPixel},
+    {0x0429, "META_FRAMEREGION", 7, FrameRegion},
     {0x0521, "META_TEXTOUT", 4, TextOut},
     {0x0538, "META_POLYPOLYGON", 4, PolyPolygon},
     {0x061C, "META_ROUNDRECT", 9, RoundRect},

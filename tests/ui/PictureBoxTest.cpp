@@ -1,6 +1,7 @@
 // The picture box as a view of the graphics layer: where a picture is drawn, the depth it is
 // drawn for, the animation stepped by the box's timer, and a first-draw error reported once.
-// The pictures are small fakes; the real kinds are tested with the graphics layer.
+// The pictures are small fakes, but for one metafile whose drawing reads the pixels beneath it;
+// the real kinds are tested with the graphics layer.
 #include <QPainter>
 #include <QTest>
 
@@ -9,6 +10,7 @@
 
 #include "ModalBoxes.h"
 #include "core/Errors.h"
+#include "graphics/Readers.h"
 #include "ui/Application.h"
 #include "ui/PictureBox.h"
 
@@ -83,12 +85,36 @@ class TFakeAnimation : public PictureAnimation {
   bool started_ = false;
 };
 
+// A placeable WMF of 96 x 96 pixels that fills itself with a brush of (102, 153, 51) by
+// exclusive or (R2_XORPEN): its 16-bit words, as the file holds them.
+Bytes ExclusiveOrWmf() {
+  const std::vector<std::uint16_t> words = {
+      0xCDD7, 0x9AC6, 0,      0,    0,      1000,   1000, 1000, 0,
+      0,      0,  // placeable: box, 1000 units an inch
+      1,      9,      0x0300, 49,   0,      2,      8,    0,    0,  // header: 49 words, 2 objects
+      4,      0,      0x0104, 7,                                    // SetROP2(R2_XORPEN)
+      7,      0,      0x02FC, 0,    0x9966, 0x0033, 0,              // CreateBrushIndirect: solid
+      4,      0,      0x012D, 0,                                    // SelectObject(brush)
+      8,      0,      0x02FA, 5,    0,      0,      0,    0,        // CreatePenIndirect: PS_NULL
+      4,      0,      0x012D, 1,                                    // SelectObject(pen)
+      7,      0,      0x041B, 1000, 1000,   0,      0,              // Rectangle(0, 0, 1000, 1000)
+      3,      0,      0};                                           // end of file
+  Bytes bytes;
+  for (std::uint16_t w : words) {
+    bytes.push_back(std::uint8_t(w & 0xFF));
+    bytes.push_back(std::uint8_t(w >> 8));
+  }
+  return bytes;
+}
+
 // The panel under the box: paints the background colour the box shows through.
 struct TBoxFixture {
   TBoxFixture()
       : panel(),
         box(
-            &panel, state, [this] { return graphic.get(); }, [] { return kBackground; }) {
+            &panel, state,
+            [this] { return picture ? picture.get() : static_cast<TGraphic*>(graphic.get()); },
+            [] { return kBackground; }) {
     panel.resize(kBox);
     panel.setAutoFillBackground(true);
     QPalette colours = panel.palette();
@@ -108,6 +134,7 @@ struct TBoxFixture {
 
   TImageState state;
   std::unique_ptr<TFakeGraphic> graphic;
+  std::unique_ptr<TGraphic> picture;  // a real picture, shown instead of the fake when set
   QWidget panel;
   TImage box;
 };
@@ -128,6 +155,7 @@ class PictureBoxTest : public QObject {
   void animationRunsOnWhileHidden();
   void newPictureStopsTheAnimation();
   void firstDrawErrorReportedOnce();
+  void metafileMixesWithThePanelBeneath();
 };
 
 void PictureBoxTest::destination_data() {
@@ -293,6 +321,20 @@ void PictureBoxTest::firstDrawErrorReportedOnce() {
   fixture.SetGraphic(std::move(next));
   fixture.Grab();
   QTRY_COMPARE(catcher.boxes.size(), std::size_t(2));
+}
+
+// A metafile's raster operations combine with what the box shows beneath the picture, the
+// panel's colour: an exclusive-or fill shows the two mixed, and the panel around it stays.
+void PictureBoxTest::metafileMixesWithThePanelBeneath() {
+  TBoxFixture fixture;
+  ReadResult read = ReadMetafile(ExclusiveOrWmf());
+  QVERIFY(read.Ok());
+  fixture.picture = std::move(read.Value());
+  fixture.box.PictureChanged();
+  fixture.Show();
+  const QImage shown = fixture.Grab();
+  QCOMPARE(QColor(shown.pixel(40, 40)), QColor(10 ^ 102, 20 ^ 153, 30 ^ 51));
+  QCOMPARE(QColor(shown.pixel(120, 40)), kBackground);
 }
 
 int main(int argc, char** argv) {

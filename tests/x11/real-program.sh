@@ -246,6 +246,28 @@ judge $? "the first-draw error shown once" "the first-draw error shown again"
 shoot empty
 expect_pixel "$work/empty.png" 100 20 "$face_r" "$face_g" "$face_b" 0 "only the background after it"
 
+# --- a metafile whose fill reads the pixels beneath it ---------------------------------------
+# A placeable WMF of 96 x 96 pixels that fills itself with a brush of (102, 153, 51) by
+# exclusive or (R2_XORPEN): the box, stretched since the last case, shows the panel's colour
+# and the brush mixed bit by bit, as the system's player draws it on the panel.
+wmf_words() {
+  local w
+  for w in "$@"; do printf "$(printf '\\x%02x\\x%02x' $((w & 255)) $((w >> 8)))"; done
+}
+wmf_words 0xCDD7 0x9AC6 0 0 0 1000 1000 1000 0 0 0 1 9 0x0300 46 0 2 8 0 0 \
+  4 0 0x0104 7 7 0 0x02FC 0 0x9966 0x0033 0 4 0 0x012D 0 8 0 0x02FA 5 0 0 0 0 \
+  4 0 0x012D 1 7 0 0x041B 1000 1000 0 0 3 0 0 >"$work/pictures/xor.wmf"
+xdotool mousemove --window "$window" 200 33 click 1  # "TEXT" again, so the picture item clicks
+sleep 0.3
+choose_picture
+type_name "$work/pictures/xor.wmf"
+sleep 0.7
+shoot xor
+expect_pixel "$work/xor.png" 100 20 $((face_r ^ 102)) $((face_g ^ 153)) $((face_b ^ 51)) 0 \
+  "the metafile's exclusive-or fill over the panel's colour"
+expect_pixel "$work/xor.png" 20 125 $((face_r ^ 102)) $((face_g ^ 153)) $((face_b ^ 51)) 0 \
+  "the exclusive-or fill at the box's bottom-left"
+
 # --- the move-text window ---------------------------------------------------------------------
 # The top row of the word's dark letters inside the panel's client area (3, 4, 166 x 136).
 word_top() {
