@@ -20,6 +20,7 @@ struct DibHeader {
   bool hasMasks = false;
 };
 
+constexpr std::uint64_t kBitmap16HeaderSize = 10;  // type, width, height, row bytes, planes, bits
 constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiJpeg = 4,
                         kBiPng = 5;
 
@@ -177,4 +178,44 @@ QImage DecodeMonoDib(ByteReader info, ByteReader bits) {
   const auto header = ReadHeader(info);
   if (!header || header->bitCount != 1) return {};
   return Decode(info, bits, false, false, true);
+}
+
+QImage DecodeBitmap16(ByteReader header, ByteReader bits, QRgb zero, QRgb one) {
+  const std::int64_t width = header.I16(2), height = header.I16(4), widthBytes = header.I16(6);
+  const int planes = header.U8(8), bitCount = header.U8(9);
+  if (!header.Has(0, kBitmap16HeaderSize) || planes != 1 || width <= 0 || height <= 0) return {};
+  if (bitCount != 1 && bitCount != 16 && bitCount != 24 && bitCount != 32) return {};
+  if (CheckPixelBudget(std::uint64_t(width), std::uint64_t(height))) return {};
+  // Rows are at least whole 16-bit words, top row first, each as long as the header says. Some
+  // writers pad them to 32 bits, as a DIB's, and then store only as many bytes as unpadded rows
+  // would take: the rows that are there are shown, and the rest of the bitmap stays clear.
+  const std::uint64_t least = (std::uint64_t(width) * std::uint64_t(bitCount) + 15) / 16 * 2;
+  const std::uint64_t stride =
+      std::max<std::uint64_t>(least, std::uint64_t(std::max<std::int64_t>(0, widthBytes)));
+  const std::uint64_t stored = std::min<std::uint64_t>(std::uint64_t(height), bits.Size() / stride);
+  if (stored == 0) return {};
+  // The rows are copied to the 32-bit alignment of a DIB's, which the one row decoder reads.
+  const std::uint64_t dibStride = DibStride(std::uint64_t(width), bitCount);
+  std::vector<std::uint8_t> rows(std::size_t(dibStride * stored), 0);
+  for (std::uint64_t y = 0; y < stored; ++y)
+    std::copy_n(bits.Data() + y * stride, least, rows.data() + y * dibStride);
+  DibPixelFormat format;
+  format.width = int(width);
+  format.height = int(stored);
+  format.topDown = true;
+  format.bitCount = bitCount;
+  format.masks = DibDefaultMasks(bitCount);
+  format.palette = {zero, one};
+  QImage image(format.width, int(height), QImage::Format_ARGB32);
+  if (image.isNull()) return {};
+  image.fill(0);
+  DecodeDibRows(format, rows.data(), image);
+  return image;
+}
+
+QImage DecodeBitmap16(ByteReader bitmap, QRgb zero, QRgb one) {
+  if (!bitmap.Has(0, kBitmap16HeaderSize)) return {};
+  const std::size_t rows = bitmap.Size() - kBitmap16HeaderSize;
+  return DecodeBitmap16(bitmap.Slice(0, kBitmap16HeaderSize),
+                        bitmap.Slice(kBitmap16HeaderSize, rows), zero, one);
 }

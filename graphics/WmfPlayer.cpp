@@ -80,13 +80,12 @@ ByteReader ReadString(ByteCursor& c, std::uint64_t count) {
   return bytes;
 }
 
-// A DIB packed at the cursor: header, colour table, then rows.
-QImage PackedDib(ByteCursor& c, bool palIndices, bool* bottomUp) {
-  const ByteReader rest = c.Range(c.Remaining());
-  const std::size_t infoSize = DibInfoSize(rest, palIndices);
+// A packed DIB: header, colour table, then rows.
+QImage PackedDib(ByteReader packed, bool palIndices, bool* bottomUp) {
+  const std::size_t infoSize = DibInfoSize(packed, palIndices);
   if (infoSize == 0) return {};
-  if (bottomUp) *bottomUp = rest.U32(0) == 12 || rest.I32(8) > 0;
-  return DecodeMetaDib(rest.Slice(0, infoSize), rest.Slice(infoSize, rest.Size() - infoSize),
+  if (bottomUp) *bottomUp = packed.U32(0) == 12 || packed.I32(8) > 0;
+  return DecodeMetaDib(packed.Slice(0, infoSize), packed.Slice(infoSize, packed.Size() - infoSize),
                        palIndices);
 }
 
@@ -196,32 +195,43 @@ void ExtTextOut(WmfRecord& r) {
 
 // ---- Bitmaps ------------------------------------------------------------------------------
 
-// The DIB blits: a bit-blit gives no source size, a stretch-blit does, and StretchDIB adds the
+// The blits: a bit-blit gives no source size, a stretch-blit does, and StretchDIB adds the
 // colour usage and counts its source rows from the bottom of a bottom-up bitmap.
-enum class DibBlitKind { Bit, Stretch, StretchDib };
+enum class BlitKind { Bit, Stretch, StretchDib };
+// What a blit carries after its parameters: nothing (it paints with the brush), a DIB, or the
+// old format's device-dependent Bitmap16.
+enum class BlitSource { None, Dib, Bitmap16 };
 
-// Plays one DIB blit; `withBitmap` false for the older form that carries none.
-void DibBlit(WmfRecord& r, DibBlitKind kind, bool withBitmap) {
+// The source image a blit carries at the cursor. A monochrome Bitmap16 takes the text colour
+// for its 0 bits and the background colour for its 1 bits, as a monochrome bitmap copied to a
+// colour device does.
+QImage BlitImage(WmfRecord& r, BlitSource source, bool* bottomUp) {
+  const ByteReader bitmap = r.cursor.Range(r.cursor.Remaining());
+  if (source == BlitSource::Dib) return PackedDib(bitmap, false, bottomUp);
+  return DecodeBitmap16(bitmap, r.dc.textColor.rgb(), r.dc.bkColor.rgb());
+}
+
+void Blit(WmfRecord& r, BlitKind kind, BlitSource source) {
   ByteCursor& c = r.cursor;
   const std::uint32_t rop = c.U32();
-  if (kind == DibBlitKind::StretchDib) c.U16();  // colour usage
+  if (kind == BlitKind::StretchDib) c.U16();  // colour usage
   double srcH = 0, srcW = 0, ySrc = 0, xSrc = 0;
-  if (kind != DibBlitKind::Bit) {
+  if (kind != BlitKind::Bit) {
     srcH = c.I16();
     srcW = c.I16();
   }
   ySrc = c.I16();
   xSrc = c.I16();
-  if (!withBitmap) c.I16();  // reserved
+  if (source == BlitSource::None) c.I16();  // reserved
   const double destH = c.I16(), destW = c.I16(), yDest = c.I16(), xDest = c.I16();
   if (!c.Ok()) return;
-  if (kind == DibBlitKind::Bit) srcW = destW, srcH = destH;
+  if (kind == BlitKind::Bit) srcW = destW, srcH = destH;
   const QRectF dest(xDest, yDest, destW, destH);
-  if (!withBitmap) return r.device.Blit(QImage(), {}, dest, rop);
+  if (source == BlitSource::None) return r.device.Blit(QImage(), {}, dest, rop);
   bool bottomUp = false;
-  const QImage image = PackedDib(c, false, &bottomUp);
+  const QImage image = BlitImage(r, source, &bottomUp);
   if (image.isNull()) return;
-  if (kind == DibBlitKind::StretchDib && bottomUp) ySrc = image.height() - ySrc - srcH;
+  if (kind == BlitKind::StretchDib && bottomUp) ySrc = image.height() - ySrc - srcH;
   r.device.Blit(image, QRectF(xSrc, ySrc, srcW, srcH), dest, rop);
 }
 
@@ -231,18 +241,13 @@ bool CarriesNoBitmap(const WmfRecord& r) {
   return r.words == std::uint32_t(r.function >> 8) + kWmfRecordHeaderWords;
 }
 
-void StretchDib(WmfRecord& r) { DibBlit(r, DibBlitKind::StretchDib, true); }
+void StretchDib(WmfRecord& r) { Blit(r, BlitKind::StretchDib, BlitSource::Dib); }
 
-template <DibBlitKind kKind>
-void DibBitOrStretchBlt(WmfRecord& r) {
-  DibBlit(r, kKind, !CarriesNoBitmap(r));
-}
-
-// The old blits carry a device-dependent bitmap, which is not played; without one they paint
-// with the brush like their DIB forms.
-template <DibBlitKind kKind>
-void OldBlit(WmfRecord& r) {
-  if (CarriesNoBitmap(r)) DibBlit(r, kKind, false);
+// The DIB blits, and the old blits that carry a Bitmap16; without a bitmap either paints with
+// the brush.
+template <BlitKind kKind, BlitSource kSource>
+void BitOrStretchBlt(WmfRecord& r) {
+  Blit(r, kKind, CarriesNoBitmap(r) ? BlitSource::None : kSource);
 }
 
 void PatBlt(WmfRecord& r) {
@@ -285,16 +290,37 @@ void CreateBrushIndirect(WmfRecord& r) { r.device.PutObjectInFreeSlot(ReadBrush(
 void CreateFontIndirect(WmfRecord& r) { r.device.PutObjectInFreeSlot(ReadFont(r.cursor)); }
 void CreatePalette(WmfRecord& r) { r.device.PutObjectInFreeSlot(MetaPlaceholder{}); }
 
+// A Bitmap16 pattern is decoded as a mask, 0 bits black and 1 bits white: a monochrome one
+// paints in the text and background colours, as a monochrome pattern brush does, and any other
+// in its own colours.
+constexpr QRgb kZero = 0xFF000000, kOne = 0xFFFFFFFF;
+constexpr std::uint64_t kBitsPixelAt = 9;  // in a Bitmap16's header
+
+MetaBrush Bitmap16Brush(WmfRecord& r, ByteReader header, ByteReader rows) {
+  return r.device.PatternBrush(DecodeBitmap16(header, rows, kZero, kOne),
+                               header.U8(kBitsPixelAt) == 1);
+}
+
+// The old pattern brush: the first 10 bytes of a Bitmap16, its ignored pointer to the bits and
+// 18 reserved bytes, then the rows.
 void CreatePatternBrush(WmfRecord& r) {
-  // A device-dependent pattern is not decoded; a mid grey stands in for it.
-  r.device.PutObjectInFreeSlot(MetaBrush{gdi::kBsSolid, QColor(128, 128, 128), 0, {}});
+  constexpr std::uint64_t kHeader = 10, kRowsAt = 32;
+  const ByteReader header = r.cursor.Range(kHeader);
+  r.cursor.Skip(kRowsAt - kHeader);
+  r.device.PutObjectInFreeSlot(Bitmap16Brush(r, header, r.cursor.Range(r.cursor.Remaining())));
 }
 
 void DibCreatePatternBrush(WmfRecord& r) {
+  constexpr std::uint64_t kHeader = 10;
   const std::uint16_t style = r.cursor.U16(), usage = r.cursor.U16();
-  // A plain pattern carries a DIB here too, always with RGB colours.
+  const ByteReader target = r.cursor.Range(r.cursor.Remaining());
+  // A plain pattern carries a DIB, always with RGB colours. Some writers put the old format's
+  // Bitmap16 there instead, which no DIB header begins like.
+  if (style == gdi::kBsPattern && DibInfoSize(target) == 0 && target.Has(0, kHeader))
+    return r.device.PutObjectInFreeSlot(
+        Bitmap16Brush(r, target.Slice(0, kHeader), target.Slice(kHeader, target.Size() - kHeader)));
   const bool pal = style != gdi::kBsPattern && usage == gdi::kDibPalColors;
-  r.device.PutObjectInFreeSlot(r.device.PatternBrush(PackedDib(r.cursor, pal, nullptr)));
+  r.device.PutObjectInFreeSlot(r.device.PatternBrush(PackedDib(target, pal, nullptr)));
 }
 
 // A region object: a header, the bounding rectangle, then the scans. A scan is a band of rows,
@@ -444,11 +470,11 @@ constexpr WmfRecordKind kWmfRecords[] = {
     {0x0817, "META_ARC", 11, Arc<ArcKind::Arc>},
     {0x081A, "META_PIE", 11, Arc<ArcKind::Pie>},
     {0x0830, "META_CHORD", 11, Arc<ArcKind::Chord>},
-    {0x0922, "META_BITBLT", 3, OldBlit<DibBlitKind::Bit>},
-    {0x0940, "META_DIBBITBLT", 11, DibBitOrStretchBlt<DibBlitKind::Bit>},
+    {0x0922, "META_BITBLT", 3, BitOrStretchBlt<BlitKind::Bit, BlitSource::Bitmap16>},
+    {0x0940, "META_DIBBITBLT", 11, BitOrStretchBlt<BlitKind::Bit, BlitSource::Dib>},
     {0x0A32, "META_EXTTEXTOUT", 7, ExtTextOut},
-    {0x0B23, "META_STRETCHBLT", 3, OldBlit<DibBlitKind::Stretch>},
-    {0x0B41, "META_DIBSTRETCHBLT", 13, DibBitOrStretchBlt<DibBlitKind::Stretch>},
+    {0x0B23, "META_STRETCHBLT", 3, BitOrStretchBlt<BlitKind::Stretch, BlitSource::Bitmap16>},
+    {0x0B41, "META_DIBSTRETCHBLT", 13, BitOrStretchBlt<BlitKind::Stretch, BlitSource::Dib>},
     {0x0F43, "META_STRETCHDIB", 14, StretchDib},
 };
 static_assert(RecordKindsAscending(kWmfRecords), "the WMF record kinds are sorted by number");

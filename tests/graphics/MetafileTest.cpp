@@ -1222,6 +1222,107 @@ TEST(MetafileRaster, FrameRgnBordersTheRegionInside) {
   EXPECT_EQ(wrong, 0);
 }
 
+// A Bitmap16: type, width, height, bytes a row, planes, bits per pixel, then the rows.
+Bytes Bitmap16(int width, int height, int bitCount, int rowBytes, const Bytes& rows) {
+  Bytes b;
+  for (int v : {0, width, height, rowBytes}) Put16(b, std::uint32_t(v));
+  b.push_back(1);
+  b.push_back(std::uint8_t(bitCount));
+  PutBytes(b, rows);
+  return b;
+}
+
+// The 2 x 2 picture of Dib2x2 in the old format's device-dependent bitmaps: red and green over
+// blue and white, rows top-down, each row padded to whole 16-bit words.
+struct OldBitmapCase {
+  const char* name;
+  Bytes bitmap;
+  std::vector<QRgb> quadrants;  // upper left, upper right, lower left, lower right
+};
+std::vector<OldBitmapCase> OldBitmapCases() {
+  const std::vector<QRgb> dibColours = {kRed, kGreen, kBlue, kWhite};
+  return {
+      {"24 bits", Bitmap16(2, 2, 24, 6, {0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255}),
+       dibColours},
+      {"32 bits",
+       Bitmap16(2, 2, 32, 8, {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0}),
+       dibColours},
+      {"16 bits, 5-5-5", Bitmap16(2, 2, 16, 4, {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0xFF, 0x7F}),
+       dibColours},
+      {"rows padded to 32 bits, as the header says",
+       Bitmap16(2, 2, 24, 8, {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0}),
+       dibColours},
+      {"rows the record does not hold stay clear",
+       Bitmap16(2, 2, 24, 8, {0, 0, 255, 0, 255, 0, 0, 0}),
+       {kRed, kGreen, kWhite, kWhite}},
+      // 0 bits in the text colour, red; 1 bits in the background colour, blue.
+      {"monochrome", Bitmap16(2, 2, 1, 2, {0x40, 0, 0x80, 0}), {kRed, kBlue, kBlue, kRed}},
+      // The palette of the device that wrote it is not in the file.
+      {"4 bits", Bitmap16(2, 2, 4, 2, {0x12, 0, 0x34, 0}), {kWhite, kWhite, kWhite, kWhite}},
+  };
+}
+
+void ExpectQuadrants(const QImage& image, const std::vector<QRgb>& quadrants) {
+  EXPECT_EQ(image.pixel(40, 30), quadrants[0]);
+  EXPECT_EQ(image.pixel(120, 30), quadrants[1]);
+  EXPECT_EQ(image.pixel(40, 100), quadrants[2]);
+  EXPECT_EQ(image.pixel(120, 100), quadrants[3]);
+}
+
+// META_BITBLT and META_STRETCHBLT with a Bitmap16, on a picture two logical units square.
+TEST(MetafileRaster, OldBlitsDrawTheirBitmap16) {
+  const std::uint32_t srcCopy = 0x00CC0020;
+  for (const OldBitmapCase& c : OldBitmapCases()) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Bytes> colours = {WmfRecord(0x0209, {Lo(kRefRed), Hi(kRefRed)}),
+                                        WmfRecord(0x0201, {Lo(kRefBlue), Hi(kRefBlue)})};
+    // BitBlt: rop, source y and x, height, width, destination y and x; StretchBlt adds the
+    // source height and width.
+    std::vector<Bytes> bit = colours, stretch = colours;
+    bit.push_back(WmfRecord(0x0922, {Lo(srcCopy), Hi(srcCopy), 0, 0, 2, 2, 0, 0}, c.bitmap));
+    stretch.push_back(
+        WmfRecord(0x0B23, {Lo(srcCopy), Hi(srcCopy), 2, 2, 0, 0, 2, 2, 0, 0}, c.bitmap));
+    for (const auto& records : {bit, stretch}) {
+      auto graphic = Load(Wmf(records, Placeable{0, 0, 2, 2, 1}));
+      ASSERT_TRUE(graphic);
+      ExpectQuadrants(DrawOnWhite(*graphic, QRect(QPoint(0, 0), kBox)), c.quadrants);
+    }
+  }
+}
+
+// The old pattern brushes: META_CREATEPATTERNBRUSH holds a Bitmap16's header, 18 bytes that do
+// not count and the rows; META_DIBCREATEPATTERNBRUSH of style BS_PATTERN holds a DIB, or as
+// some writers make it a whole Bitmap16. A monochrome pattern paints in the text and background
+// colours. The patterns repeat every 2 pixels of the box, so each quadrant holds all four.
+TEST(MetafileRaster, OldPatternBrushesPaintTheirBitmap16) {
+  for (const OldBitmapCase& c : OldBitmapCases()) {
+    SCOPED_TRACE(c.name);
+    const Bytes header(c.bitmap.begin(), c.bitmap.begin() + 10);
+    const Bytes rows(c.bitmap.begin() + 10, c.bitmap.end());
+    Bytes old = header;
+    PutBytes(old, Bytes(22, 0));  // the bits pointer and the reserved bytes
+    PutBytes(old, rows);
+    Bytes dibStyle;
+    Put16(dibStyle, 3);  // BS_PATTERN
+    Put16(dibStyle, 0);  // DIB_RGB_COLORS
+    PutBytes(dibStyle, c.bitmap);
+    for (const Bytes& brush : {WmfRecord(0x01F9, {}, old), WmfRecord(0x0142, {}, dibStyle)}) {
+      auto graphic = Load(Wmf({WmfRecord(0x0209, {Lo(kRefRed), Hi(kRefRed)}),
+                               WmfRecord(0x0201, {Lo(kRefBlue), Hi(kRefBlue)}), brush,
+                               WmfRecord(0x012D, {0}), WmfRecord(0x02FA, {5, 0, 0, 0, 0}),
+                               WmfRecord(0x012D, {1}), WmfRecord(0x041B, {1000, 1000, 0, 0})}));
+      ASSERT_TRUE(graphic);
+      const QImage image = DrawOnWhite(*graphic, QRect(QPoint(0, 0), kBox));
+      const QRect inside(20, 20, 120, 90);
+      // A pattern brush whose bitmap cannot be read paints black, as a DIB pattern brush does.
+      const bool unread = std::count(c.quadrants.begin(), c.quadrants.end(), kWhite) == 4;
+      for (QRgb colour : unread ? std::vector<QRgb>{kBlack} : c.quadrants)
+        EXPECT_GT(CountColor(image, inside, colour), inside.width() * inside.height() / 8)
+            << std::hex << colour;
+    }
+  }
+}
+
 // UTF-16 text for ExtTextOutW, padded to whole 32-bit words.
 Bytes Utf16(const char16_t* text) {
   Bytes b;
