@@ -5,7 +5,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,14 +12,13 @@
 #include <vector>
 
 #include "core/Colors.h"
-
-using TNotifyEvent = std::function<void()>;
+#include "core/Event.h"
 
 // A value with watchers. Watchers are views and test recorders; they run in the order added.
 template <typename T>
 class TProperty {
  public:
-  using Watcher = std::function<void(const T&)>;
+  using Watcher = typename TEvent<const T&>::Observer;
 
   explicit TProperty(T initial = T{}) : value_(std::move(initial)) {}
 
@@ -29,14 +27,13 @@ class TProperty {
   void Set(const T& value) {
     if (value == value_) return;
     value_ = value;
-    // By index: a watcher may add another watcher while it runs.
-    for (std::size_t i = 0; i < watchers_.size(); ++i) watchers_[i](value_);
+    changed_(value_);
   }
-  void Watch(Watcher watcher) { watchers_.push_back(std::move(watcher)); }
+  TWatch Watch(Watcher watcher) { return changed_.Watch(std::move(watcher)); }
 
  private:
   T value_;
-  std::vector<Watcher> watchers_;
+  TEvent<const T&> changed_;
 };
 
 struct TFontState {
@@ -58,9 +55,9 @@ class TScrollBarState {
     value = std::clamp(value, Min, Max);
     if (value == position_.Get()) return;
     position_.Set(value);
-    if (OnChange) OnChange();
+    OnChange();
   }
-  void Watch(TProperty<int>::Watcher watcher) { position_.Watch(std::move(watcher)); }
+  TWatch Watch(TProperty<int>::Watcher watcher) { return position_.Watch(std::move(watcher)); }
 
  private:
   TProperty<int> position_{0};
@@ -79,10 +76,10 @@ class TRadioGroupState {
     value = std::clamp(value, -1, int(Items.size()) - 1);
     if (value == index_.Get()) return;
     index_.Set(value);
-    if (value >= 0 && OnClick) OnClick();
+    if (value >= 0) OnClick();
   }
   void LoadItemIndex(int value) { index_.Set(value); }
-  void Watch(TProperty<int>::Watcher watcher) { index_.Watch(std::move(watcher)); }
+  TWatch Watch(TProperty<int>::Watcher watcher) { return index_.Watch(std::move(watcher)); }
 
  private:
   TProperty<int> index_{-1};
@@ -95,9 +92,7 @@ struct TEditState {
 struct TButtonState {
   TFontState Font;
   TNotifyEvent OnClick;
-  void Click() {
-    if (OnClick) OnClick();
-  }
+  void Click() { OnClick(); }
 };
 
 // A check box: the user's toggle changes Checked, then runs OnClick.
@@ -106,7 +101,7 @@ struct TCheckBoxState {
   TNotifyEvent OnClick;
   void Toggle() {
     Checked.Set(!Checked.Get());
-    if (OnClick) OnClick();
+    OnClick();
   }
 };
 

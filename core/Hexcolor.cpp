@@ -22,14 +22,14 @@ TForm1State::TForm1State() {
   lbText.Top.Set(52);
   lbText.InheritFont(Panel1.Font);
 
-  sbr.OnChange = [this] { sbrChange(); };
-  sbg.OnChange = [this] { sbgChange(); };
-  sbb.OnChange = [this] { sbbChange(); };
-  rgp1.OnClick = [this] { rgp1Click(); };
-  bbtnColor.OnClick = [this] { bbtnColorClick(); };
-  bbtnSel.OnClick = [this] { bbtnSelClick(); };
-  BitBtn3.OnClick = [this] { BitBtn3Click(); };
-  ckBoxStretched.OnClick = [this] { ckBoxStretchedClick(); };
+  sbr.OnChange.Watch([this] { sbrChange(); });
+  sbg.OnChange.Watch([this] { sbgChange(); });
+  sbb.OnChange.Watch([this] { sbbChange(); });
+  rgp1.OnClick.Watch([this] { rgp1Click(); });
+  bbtnColor.OnClick.Watch([this] { bbtnColorClick(); });
+  bbtnSel.OnClick.Watch([this] { bbtnSelClick(); });
+  BitBtn3.OnClick.Watch([this] { BitBtn3Click(); });
+  ckBoxStretched.OnClick.Watch([this] { ckBoxStretchedClick(); });
 }
 
 TForm1State::~TForm1State() {

@@ -136,5 +136,5 @@ std::unique_ptr<TGraphic> LoadGraphicFromFile(const std::string& fileName) {
 void TPicture::LoadFromFile(const std::string& fileName) {
   std::unique_ptr<TGraphic> loaded = LoadGraphicFromFile(fileName);
   graphic_ = std::move(loaded);
-  if (OnChange) OnChange();
+  OnChange();
 }

@@ -2,7 +2,6 @@
 // extension, through the registry of picture kinds. A failed load leaves the held picture alone.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,8 +36,9 @@ class TPicture : public TPictureLoader {
   // Loads the file; on success the previous picture is discarded and OnChange runs.
   void LoadFromFile(const std::string& fileName) override;
   TGraphic* Graphic() const { return graphic_.get(); }
-  // Runs after the held picture changed (the picture box repaints and restarts its timer).
-  std::function<void()> OnChange;
+  // Tells every observer, in the order they were added, that the held picture changed: the
+  // picture box repaints and restarts its timer, the accessibility layer describes it again.
+  TNotifyEvent OnChange;
 
  private:
   std::unique_ptr<TGraphic> graphic_;

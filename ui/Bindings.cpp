@@ -3,6 +3,8 @@
 #include <QSignalBlocker>
 #include <QString>
 
+#include "ui/Watch.h"
+
 QColor ToQColor(TColor plainColor) {
   return QColor(GetRValue(plainColor), GetGValue(plainColor), GetBValue(plainColor));
 }
@@ -21,7 +23,7 @@ void BindScrollBar(QScrollBar* bar, TScrollBarState& state) {
   bar->setValue(state.Position());
   QObject::connect(bar, &QScrollBar::valueChanged, bar,
                    [&state](int value) { state.SetPosition(value); });
-  state.Watch([bar](int value) {
+  Watch(bar, state, [bar](int value) {
     const QSignalBlocker blocker(bar);
     bar->setValue(value);
   });
@@ -33,7 +35,7 @@ void BindEdit(QLineEdit* edit, TEditState& state) {
   // as edits, an accessibility tool's or another program's setText only as a change.
   QObject::connect(edit, &QLineEdit::textChanged, edit,
                    [&state](const QString& text) { state.Text.Set(text.toStdString()); });
-  state.Text.Watch([edit](const std::string& text) {
+  Watch(edit, state.Text, [edit](const std::string& text) {
     const QString shown = QString::fromStdString(text);
     // The user's own typing comes back here unchanged; setting it again would move the cursor.
     if (edit->text() == shown) return;
@@ -50,7 +52,7 @@ void BindCheckBox(QCheckBox* box, TCheckBoxState& state) {
   QObject::connect(box, &QCheckBox::toggled, box, [&state](bool checked) {
     if (checked != state.Checked.Get()) state.Toggle();
   });
-  state.Checked.Watch([box](bool checked) {
+  Watch(box, state.Checked, [box](bool checked) {
     const QSignalBlocker blocker(box);
     box->setChecked(checked);
   });
@@ -59,7 +61,7 @@ void BindCheckBox(QCheckBox* box, TCheckBoxState& state) {
 void BindColour(QWidget* widget, QPalette::ColorRole role, TProperty<TColor>& colour,
                 const TSystemColors& system) {
   SetPaletteColour(widget, role, ToQColor(system.Resolve(colour.Get())));
-  colour.Watch([widget, role, &system](TColor value) {
+  Watch(widget, colour, [widget, role, &system](TColor value) {
     SetPaletteColour(widget, role, ToQColor(system.Resolve(value)));
   });
 }

@@ -1,7 +1,6 @@
 #include "ui/PictureBox.h"
 
 #include <QPainter>
-#include <QPointer>
 #include <QScreen>
 
 #include <algorithm>
@@ -9,17 +8,13 @@
 #include <utility>
 
 #include "ui/Application.h"
+#include "ui/Watch.h"
 
 TImage::TImage(QWidget* parent, TImageState& state, TPicture& picture,
                std::function<QColor()> backgroundColour)
     : TImage(
           parent, state, [&picture] { return picture.Graphic(); }, std::move(backgroundColour)) {
-  // The box that shows the picture is the one that listens to it. The holder may outlive the
-  // box, so the handler checks that the box still exists.
-  QPointer<TImage> self(this);
-  picture.OnChange = [self] {
-    if (self) self->PictureChanged();
-  };
+  Watch(this, picture.OnChange, [this] { PictureChanged(); });
 }
 
 TImage::TImage(QWidget* parent, TImageState& state, std::function<TGraphic*()> graphic,
@@ -34,14 +29,8 @@ TImage::TImage(QWidget* parent, TImageState& state, std::function<TGraphic*()> g
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, &TImage::StepAnimation);
 
-  // The state may outlive the box, so its watchers check that the box still exists.
-  QPointer<TImage> self(this);
-  state_.Visible.Watch([self](bool visible) {
-    if (self) self->setVisible(visible);
-  });
-  state_.Stretch.Watch([self](bool) {
-    if (self) self->update();
-  });
+  Watch(this, state_.Visible, [this](bool visible) { setVisible(visible); });
+  Watch(this, state_.Stretch, [this](bool) { update(); });
   setVisible(state_.Visible.Get());
 }
 

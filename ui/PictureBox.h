@@ -20,8 +20,8 @@ class TImage : public QWidget {
   Q_OBJECT
 
  public:
-  // Draws the picture the holder has. The box owns the holder's OnChange: it sets it to
-  // PictureChanged, and nothing else assigns it.
+  // Draws the picture the holder has, and runs PictureChanged whenever the holder tells its
+  // observers of a new picture.
   TImage(QWidget* parent, TImageState& state, TPicture& picture,
          std::function<QColor()> backgroundColour);
   // Draws whatever `graphic` returns at each repaint (null: nothing). The owner of the

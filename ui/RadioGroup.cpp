@@ -10,6 +10,7 @@
 
 #include "ui/Application.h"
 #include "ui/FocusMark.h"
+#include "ui/Watch.h"
 
 TRadioItem::TRadioItem(const QString& text, QWidget* parent) : QRadioButton(text, parent) {
   // The group decides what is checked; Qt's own exclusivity would check items behind its back.
@@ -63,7 +64,7 @@ TRadioGroup::TRadioGroup(const QString& caption, TRadioGroupState& state, QWidge
     items_.append(item);
   }
   ShowIndex(state.ItemIndex());
-  state.Watch([this](int index) { ShowIndex(index); });
+  Watch(this, state, [this](int index) { ShowIndex(index); });
 }
 
 void TRadioGroup::ShowIndex(int index) {

@@ -180,7 +180,7 @@ TEST_F(PictureFiles, EachKindOfReaderFailureRaisesItsOwnClass) {
 TEST_F(PictureFiles, AFailedLoadKeepsTheHeldPicture) {
   TPicture picture;
   int changes = 0;
-  picture.OnChange = [&] { ++changes; };
+  picture.OnChange.Watch([&] { ++changes; });
   picture.LoadFromFile(Write("first.bmp", MakeBitmap(3, 2)));
   ASSERT_NE(picture.Graphic(), nullptr);
   TGraphic* const first = picture.Graphic();

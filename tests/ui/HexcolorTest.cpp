@@ -390,10 +390,7 @@ void HexcolorTest::scrollBarKeys() {
   form_->Ui.sbr->setFocus();
   // The handler runs inside the setter, once per new position, and sees the new position.
   std::vector<int> seen;
-  form_->sbr.OnChange = [&] {
-    seen.push_back(form_->sbr.Position());
-    form_->sbrChange();
-  };
+  form_->sbr.OnChange.Watch([&] { seen.push_back(form_->sbr.Position()); });
   QTest::keyClick(form_->Ui.sbr, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
   QCOMPARE(form_->sbr.Position(), expected);
   QCOMPARE(form_->Ui.sbr->value(), expected);
@@ -421,10 +418,7 @@ void HexcolorTest::wheelKeepsItsDirection() {
 void HexcolorTest::stateChangesReachTheWidgets() {
   // The state's change shows in the widgets without coming back as a user's move.
   int changes = 0;
-  form_->sbg.OnChange = [&] {
-    ++changes;
-    form_->sbgChange();
-  };
+  form_->sbg.OnChange.Watch([&] { ++changes; });
   form_->sbg.SetPosition(128);
   QCOMPARE(changes, 1);
   QCOMPARE(form_->Ui.sbg->value(), 128);
@@ -444,10 +438,7 @@ void HexcolorTest::clickOnRadioItems() {
   ShowActive();
   const QList<TRadioItem*>& items = form_->Ui.rgp1->Items();
   int clicks = 0;
-  form_->rgp1.OnClick = [&] {
-    ++clicks;
-    form_->rgp1Click();
-  };
+  form_->rgp1.OnClick.Watch([&] { ++clicks; });
   QTest::mouseClick(items[1], Qt::LeftButton);
   QCOMPARE(form_->rgp1.ItemIndex(), 1);
   QCOMPARE(clicks, 1);
@@ -549,10 +540,7 @@ void HexcolorTest::buttonsCheckedFromOutsideFollowTheState() {
   // the state's rules as a click does.
   const QList<TRadioItem*>& items = form_->Ui.rgp1->Items();
   int clicks = 0;
-  form_->rgp1.OnClick = [&] {
-    ++clicks;
-    form_->rgp1Click();
-  };
+  form_->rgp1.OnClick.Watch([&] { ++clicks; });
   auto checked = [&] {
     QList<bool> states;
     for (TRadioItem* item : items) states.append(item->isChecked());

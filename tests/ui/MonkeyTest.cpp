@@ -469,11 +469,8 @@ void MonkeyTest::randomEventsKeepTheColourEditingConsistent() {
   auto moveText = std::make_unique<TForm2>();
   Counts counts;
   TModalAnswerer answerer(random_, files_, counts);
-  const std::function<void()> boxOnChange = form_->Picture().OnChange;
-  form_->Picture().OnChange = [&counts, boxOnChange] {
-    ++counts.pictureChanges;
-    boxOnChange();
-  };
+  const TWatch countPictures =
+      form_->Picture().OnChange.Watch([&counts] { ++counts.pictureChanges; });
   WatchChannels();
   form_->show();
   QVERIFY(QTest::qWaitForWindowActive(form_));
@@ -521,7 +518,7 @@ void MonkeyTest::randomEventsKeepTheColourEditingConsistent() {
       counts.pictureChanges, counts.exits);
   QVERIFY(counts.checksOfTheCode > 0);
 
-  form_->Picture().OnChange = boxOnChange;
+  countPictures.Cancel();
   moveText.reset();
   form.reset();
   form_ = nullptr;

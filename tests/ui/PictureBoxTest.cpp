@@ -3,6 +3,7 @@
 // The pictures are small fakes, but for one metafile whose drawing reads the pixels beneath it;
 // the real kinds are tested with the graphics layer.
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -156,6 +157,7 @@ class PictureBoxTest : public QObject {
   void newPictureStopsTheAnimation();
   void firstDrawErrorReportedOnce();
   void metafileMixesWithThePanelBeneath();
+  void holderOutlivesTheBox();
 };
 
 void PictureBoxTest::destination_data() {
@@ -335,6 +337,28 @@ void PictureBoxTest::metafileMixesWithThePanelBeneath() {
   const QImage shown = fixture.Grab();
   QCOMPARE(QColor(shown.pixel(40, 40)), QColor(10 ^ 102, 20 ^ 153, 30 ^ 51));
   QCOMPARE(QColor(shown.pixel(120, 40)), kBackground);
+}
+
+void PictureBoxTest::holderOutlivesTheBox() {
+  QTemporaryDir folder;
+  const QString file = folder.filePath("picture.bmp");
+  QImage image(4, 4, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  QVERIFY(image.save(file, "BMP"));
+  TPicture picture;
+  TImageState state;
+  int heard = 0;
+  {
+    QWidget panel;
+    new TImage(&panel, state, picture, [] { return kBackground; });
+    picture.OnChange.Watch([&] { ++heard; });
+  }
+  // The box has gone with its panel; the holder and the state go on without it.
+  picture.LoadFromFile(file.toStdString());
+  state.Visible.Set(false);
+  state.Stretch.Set(true);
+  QCOMPARE(heard, 1);
+  QVERIFY(picture.Graphic());
 }
 
 int main(int argc, char** argv) {

@@ -130,12 +130,11 @@ void SoakTest::replacingThePictureStopsTheAnimationEachTime() {
   // target processes events, so the new picture may already be drawn when the click returns.
   int changes = 0;
   bool stoppedAtChange = false;
-  const std::function<void()> boxOnChange = form_->Picture().OnChange;
-  form_->Picture().OnChange = [&, boxOnChange] {
-    boxOnChange();
+  // Added after the box's own observer, so it runs after the box has heard of the change.
+  const TWatch watchChanges = form_->Picture().OnChange.Watch([&] {
     ++changes;
     stoppedAtChange = !Box()->AnimationRunning();
-  };
+  });
 
   // Every replacement goes through the holder, half of them through the picture target.
   const std::vector<std::string> cycle = {other_, looping_, still_, looping_};
@@ -173,7 +172,7 @@ void SoakTest::replacingThePictureStopsTheAnimationEachTime() {
   qInfo("replacements: resident %.2f MiB, growth after the warm-up %ld KiB",
         double(ResidentBytes()) / kMiB, growth / 1024);
   QVERIFY2(GrowthBounded(growth), qPrintable(QStringLiteral("grew %1 KiB").arg(growth / 1024)));
-  form_->Picture().OnChange = boxOnChange;
+  watchChanges.Cancel();
 }
 
 int main(int argc, char** argv) {
