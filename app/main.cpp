@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
 
   auto* form1 = new TForm1;  // Form1 is set as its construction begins; FormCreate runs inside
   Form2 = new TForm2;        // hidden until "Move Text" shows it
-  SetUpAccessibility(form1);
-  SetUpMoveTextAccessibility(Form2);
+  SetUpAccessibility(*form1);
+  SetUpMoveTextAccessibility(*Form2);
   form1->show();
   application.exec();
 

@@ -3,9 +3,6 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QEvent>
-#include <QPixmap>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -14,10 +11,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/Hexcolor.h"
-#include "graphics/Picture.h"
 #include "ui/AccessibleExtents.h"
+#include "ui/Hexcolor.h"
+#include "ui/MoveText0.h"
 #include "ui/PictureBox.h"
+#include "ui/Watch.h"
 
 namespace Accessibility {
 
@@ -131,14 +129,7 @@ namespace {
 
 using Accessibility::TPictureContrast;
 
-QWidget* Named(QWidget* window, const char* name) {
-  return window->findChild<QWidget*>(QString::fromLatin1(name));
-}
-
-void Name(QWidget* window, const char* control, const char* name,
-          const char* description = nullptr) {
-  QWidget* widget = Named(window, control);
-  if (!widget) return;
+void Name(QWidget* widget, const char* name, const char* description = nullptr) {
   widget->setAccessibleName(QString::fromUtf8(name));
   if (description) widget->setAccessibleDescription(QString::fromUtf8(description));
 }
@@ -197,23 +188,33 @@ QAccessibleInterface* OwnWidgetInterface(const QString& className, QObject* obje
 }
 
 // Keeps Panel1's description in step with the colours, the word's place and the picture.
-// Colour changes are answered at once from the last rendering of Image1; the picture itself is
-// rendered again shortly after Image1 repaints, at most a few times a second, so a running
+// Colour changes and moves of the word are answered at once from the last rendering of the
+// picture; the picture itself is rendered again shortly after the holder has a new one, the box
+// shows or stretches it or its animation steps, at most a few times a second, so a running
 // animation does not flood the screen reader.
 class PreviewDescriber : public QObject {
  public:
-  PreviewDescriber(Hexcolor::TForm1State& state, QWidget* panel, TImage* image, QWidget* word)
-      : QObject(panel), state_(state), panel_(panel), image_(image), word_(word) {
-    regrab_.setSingleShot(true);
-    regrab_.setInterval(200);
-    connect(&regrab_, &QTimer::timeout, this, [this] { Regrab(); });
-    if (image_) image_->installEventFilter(this);
-    Regrab();
+  explicit PreviewDescriber(TForm1& form) : QObject(form.Ui.Panel1), form_(form) {
+    rerender_.setSingleShot(true);
+    rerender_.setInterval(200);
+    connect(&rerender_, &QTimer::timeout, this, [this] { Rerender(); });
+    auto refresh = [this](const auto&...) { Refresh(); };
+    auto rerender = [this](const auto&...) { RerenderSoon(); };
+    Watch(this, form.Panel1.Color, refresh);
+    Watch(this, form.lbText.Font.Color, refresh);
+    Watch(this, form.lbText.Left, refresh);
+    Watch(this, form.lbText.Top, refresh);
+    Watch(this, form.Image1.Visible, rerender);
+    Watch(this, form.Image1.Stretch, rerender);
+    Watch(this, form.Picture().OnChange, rerender);
+    Watch(this, form.Ui.Image1->OnFrameChange, rerender);
+    Rerender();
   }
 
+ private:
   void Refresh() {
-    const TColor text = state_.SystemColors.Resolve(state_.lbText.Font.Color.Get());
-    const TColor background = state_.SystemColors.Resolve(state_.Panel1.Color.Get());
+    const TColor text = form_.SystemColors.Resolve(form_.lbText.Font.Color.Get());
+    const TColor background = form_.SystemColors.Resolve(form_.Panel1.Color.Get());
     TPictureContrast picture;
     if (!rendering_.isNull()) {
       picture.shown = true;
@@ -222,41 +223,29 @@ class PreviewDescriber : public QObject {
     }
     const QString description =
         QString::fromStdString(Accessibility::PreviewDescription(text, background, picture));
-    if (panel_->accessibleDescription() != description)
-      panel_->setAccessibleDescription(description);
+    QWidget* panel = form_.Ui.Panel1;
+    if (panel->accessibleDescription() != description) panel->setAccessibleDescription(description);
   }
 
-  void RegrabSoon() {
-    if (!regrab_.isActive()) regrab_.start();
+  void RerenderSoon() {
+    if (!rerender_.isActive()) rerender_.start();
   }
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == image_ && !grabbing_) {
-      const QEvent::Type type = event->type();
-      if (type == QEvent::Paint || type == QEvent::Show || type == QEvent::Hide) RegrabSoon();
-    }
-    return false;
-  }
-
- private:
-  // Image1's current rendering, cut to where the picture is drawn; null with no picture shown.
-  void Regrab() {
+  // The picture as Image1 draws it, cut to where it is drawn; null with no picture shown.
+  void Rerender() {
     rendering_ = QImage();
-    if (image_ && !image_->isHidden() && PictureShown()) {
-      grabbing_ = true;
-      const QPixmap shot = image_->grab();
-      grabbing_ = false;
-      scale_ = shot.devicePixelRatio();
-      rendering_ = shot.toImage().convertToFormat(QImage::Format_ARGB32);
-      picture_ = ToDevice(image_->DestRect().intersected(image_->rect()));
+    TImage* image = form_.Ui.Image1;
+    if (form_.Image1.Visible.Get() && PictureShown()) {
+      scale_ = image->devicePixelRatioF();
+      rendering_ = image->Rendering().convertToFormat(QImage::Format_ARGB32);
+      picture_ = ToDevice(image->DestRect().intersected(image->rect()));
     }
     Refresh();
   }
 
   bool PictureShown() const {
-    const auto* holder = dynamic_cast<const TPicture*>(state_.Image1.Picture);
-    return holder && holder->Graphic() && !image_->DestRect().intersected(image_->rect()).isEmpty();
+    const TImage* image = form_.Ui.Image1;
+    return form_.Picture().Graphic() && !image->DestRect().intersected(image->rect()).isEmpty();
   }
 
   QRect ToDevice(const QRect& logical) const {
@@ -267,26 +256,21 @@ class PreviewDescriber : public QObject {
 
   // The word's box in the rendering's pixels, limited to the part the picture covers.
   QRect WordBox() const {
-    if (!word_ || !image_) return {};
-    const QRect box = word_->geometry().translated(-image_->pos());
+    const QRect box = form_.Ui.lbText->geometry().translated(-form_.Ui.Image1->pos());
     return ToDevice(box).intersected(picture_);
   }
 
-  Hexcolor::TForm1State& state_;
-  QWidget* panel_;
-  QPointer<TImage> image_;
-  QPointer<QWidget> word_;
-  QTimer regrab_;
+  TForm1& form_;
+  QTimer rerender_;
   QImage rendering_;
   QRect picture_;
   qreal scale_ = 1;
-  bool grabbing_ = false;
 };
 
 // Interfaces Qt made for our widgets before the roles above were known (a focus change while
 // the window was built makes one) are dropped, so the next question gets the right role.
-void RenewOwnInterfaces(QWidget* window) {
-  for (QWidget* widget : window->findChildren<QWidget*>()) {
+void RenewOwnInterfaces(QWidget& window) {
+  for (QWidget* widget : window.findChildren<QWidget*>()) {
     const std::optional<QAccessible::Role> role =
         OwnRole(QString::fromLatin1(widget->metaObject()->className()));
     if (!role) continue;
@@ -296,63 +280,36 @@ void RenewOwnInterfaces(QWidget* window) {
   }
 }
 
-void DescribePreview(QWidget* window, Hexcolor::TForm1State& state) {
-  QWidget* panel = Named(window, "Panel1");
-  if (!panel) return;
-  auto* describer = new PreviewDescriber(state, panel, window->findChild<TImage*>("Image1"),
-                                         Named(window, "lbText"));
-  // The state outlives the panel's widgets only by the window's own destruction; the watchers
-  // check that the describer is still there.
-  QPointer<PreviewDescriber> alive(describer);
-  auto refresh = [alive](const auto&) {
-    if (alive) alive->Refresh();
-  };
-  auto regrab = [alive](const auto&) {
-    if (alive) alive->RegrabSoon();
-  };
-  state.Panel1.Color.Watch(refresh);
-  state.lbText.Font.Color.Watch(refresh);
-  state.lbText.Left.Watch(refresh);
-  state.lbText.Top.Watch(refresh);
-  state.Image1.Visible.Watch(regrab);
-  state.Image1.Stretch.Watch(regrab);
-}
-
 }  // namespace
 
-void SetUpAccessibility(QWidget* mainWindow) {
-  if (!mainWindow) return;
-  static bool factoryInstalled = false;
-  if (!factoryInstalled) {
-    QAccessible::installFactory(OwnWidgetInterface);
-    factoryInstalled = true;
-  }
+void SetUpAccessibility(TForm1& form) {
+  // Qt keeps one copy of a factory, however often it is installed.
+  QAccessible::installFactory(OwnWidgetInterface);
   InstallDeviceExtents();
-  RenewOwnInterfaces(mainWindow);
-  Name(mainWindow, "Panel1", "Preview");
-  Name(mainWindow, "Image1", "Background picture");
-  Name(mainWindow, "lbText", "TEXT", "The preview word");
-  Name(mainWindow, "rgp1", "調色選項", "What the scroll bars edit");
-  Name(mainWindow, "sbr", "Red");
-  Name(mainWindow, "sbg", "Green");
-  Name(mainWindow, "sbb", "Blue");
-  Name(mainWindow, "edText", "Text colour code");
-  Name(mainWindow, "edBkground", "Background colour code");
-  Name(mainWindow, "edSetColor", "Colour code to apply", "請輸入6 位16進位數");
-  Name(mainWindow, "BitBtn1", "Exit");
-  Name(mainWindow, "bbtnColor", "選顏色", "Choose a colour in the colour dialog");
-  Name(mainWindow, "bbtnSel", "設定顏色>>", "Apply the typed colour code");
-  Name(mainWindow, "ckBoxStretched", "Picture stretched");
-  Name(mainWindow, "BitBtn2", "Move Text");
-  Name(mainWindow, "BitBtn3", "Reset Text");
-  if (auto* state = dynamic_cast<Hexcolor::TForm1State*>(mainWindow))
-    DescribePreview(mainWindow, *state);
+  RenewOwnInterfaces(form);
+  const TForm1Widgets& w = form.Ui;
+  Name(w.Panel1, "Preview");
+  Name(w.Image1, "Background picture");
+  Name(w.lbText, "TEXT", "The preview word");
+  Name(w.rgp1, "調色選項", "What the scroll bars edit");
+  Name(w.sbr, "Red");
+  Name(w.sbg, "Green");
+  Name(w.sbb, "Blue");
+  Name(w.edText, "Text colour code");
+  Name(w.edBkground, "Background colour code");
+  Name(w.edSetColor, "Colour code to apply", "請輸入6 位16進位數");
+  Name(w.BitBtn1, "Exit");
+  Name(w.bbtnColor, "選顏色", "Choose a colour in the colour dialog");
+  Name(w.bbtnSel, "設定顏色>>", "Apply the typed colour code");
+  Name(w.ckBoxStretched, "Picture stretched");
+  Name(w.BitBtn2, "Move Text");
+  Name(w.BitBtn3, "Reset Text");
+  new PreviewDescriber(form);  // the panel owns it, whose description it keeps
 }
 
-void SetUpMoveTextAccessibility(QWidget* moveTextWindow) {
-  if (!moveTextWindow) return;
-  Name(moveTextWindow, "BitBtn1", "Move text up");
-  Name(moveTextWindow, "BitBtn2", "Move text left");
-  Name(moveTextWindow, "BitBtn3", "Move text right");
-  Name(moveTextWindow, "BitBtn4", "Move text down");
+void SetUpMoveTextAccessibility(TForm2& form) {
+  Name(form.BitBtn1, "Move text up");
+  Name(form.BitBtn2, "Move text left");
+  Name(form.BitBtn3, "Move text right");
+  Name(form.BitBtn4, "Move text down");
 }

@@ -2,7 +2,7 @@
 // for the preview panel a description that follows every colour change: the two codes, their
 // contrast ratio with the verdicts for normal text, and with a picture shown the lowest
 // contrast of the text colour against the picture under the word. Nothing here changes what
-// the windows show; the controls find their names by objectName.
+// the windows show.
 #pragma once
 
 #include <QImage>
@@ -13,7 +13,8 @@
 
 #include "core/Colors.h"
 
-class QWidget;
+class TForm1;
+class TForm2;
 
 namespace Accessibility {
 
@@ -47,7 +48,6 @@ std::optional<int> LowestContrastHundredths(TColor text, const QImage& picture, 
 }  // namespace Accessibility
 
 // Names and roles for the main window's controls, and the preview panel's live description.
-// The window must also be the main window's control state (Hexcolor::TForm1State).
-void SetUpAccessibility(QWidget* mainWindow);
+void SetUpAccessibility(TForm1& form);
 // Names for the move-text window's four arrow buttons.
-void SetUpMoveTextAccessibility(QWidget* moveTextWindow);
+void SetUpMoveTextAccessibility(TForm2& form);

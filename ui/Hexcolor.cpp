@@ -31,9 +31,12 @@ constexpr int kHintHideMs = 2500;
 
 }  // namespace
 
+TForm1* Form1 = nullptr;
+
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
-  // TForm1State's constructor has already made this window Form1, so the handlers that run
-  // below (FormCreate's nested UpdateColorCode runs) reach it.
+  // TForm1State's constructor has already made this window Hexcolor::Form1, so the handlers
+  // that run below (FormCreate's nested UpdateColorCode runs) reach it.
+  Form1 = this;
   setObjectName(QStringLiteral("Form1"));
   FillSystemColors();
   ShowMessage = [](const std::string& message) { ShowMessageBox(message); };
@@ -69,6 +72,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   if (!ForbidDragResize(this)) setFixedSize(client);
 
   RunFormCreate();
+}
+
+TForm1::~TForm1() {
+  if (Form1 == this) Form1 = nullptr;
 }
 
 void TForm1::FillSystemColors() {

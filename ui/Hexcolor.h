@@ -42,6 +42,7 @@ class TForm1 : public QWidget, public Hexcolor::TForm1State {
   Q_OBJECT
  public:
   explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
 
   // Closes the window exactly as its close box does; closing the main window ends the program.
   void BitBtn1Click();
@@ -91,3 +92,7 @@ class TForm1 : public QWidget, public Hexcolor::TForm1State {
   int measured_ = 16;
   int windowPixels_ = 14;
 };
+
+// The main window as a window: the same object as Hexcolor::Form1, its state, from the start of
+// the window's own construction to its destruction. The move-text window reaches it here.
+extern TForm1* Form1;

@@ -12,6 +12,7 @@
 #include "core/Hexcolor.h"
 #include "ui/FocusMark.h"
 #include "ui/Fonts.h"
+#include "ui/Hexcolor.h"
 #include "ui/Scaling.h"
 
 TForm2* Form2 = nullptr;
@@ -25,10 +26,7 @@ constexpr int kButtonSide = 45;
 // The window opens at a fixed offset from the main window's outer top-left corner.
 constexpr QPoint kOffsetFromMainWindow(180, 120);
 
-QWidget* MainWindow() {
-  auto* widget = dynamic_cast<QWidget*>(Hexcolor::Form1);
-  return widget ? widget->window() : nullptr;
-}
+QWidget* MainWindow() { return Form1 ? Form1->window() : nullptr; }
 
 // The window system's own answers: QWidget's copy of the frame is refreshed only now and then.
 QMargins FrameMargins(const QWidget* window) {

@@ -61,8 +61,25 @@ QRect TImage::DestRect() const {
   return DestinationRect(*graphic, size(), state_.Stretch.Get());
 }
 
+QImage TImage::Rendering() {
+  if (!graphic_ || !graphic_()) return {};
+  const qreal scale = devicePixelRatioF();
+  QImage rendering(size() * scale, QImage::Format_ARGB32_Premultiplied);
+  rendering.setDevicePixelRatio(scale);
+  rendering.fill(Qt::transparent);
+  QPainter painter(&rendering);
+  DrawPicture(painter);
+  painter.end();
+  return rendering;
+}
+
 void TImage::paintEvent(QPaintEvent*) {
   if (!state_.Visible.Get()) return;
+  QPainter painter(this);
+  DrawPicture(painter);
+}
+
+void TImage::DrawPicture(QPainter& painter) {
   TGraphic* graphic = graphic_ ? graphic_() : nullptr;
   if (!graphic) return;
   // Painting never throws into the toolkit: an error of the first drawing (a JPEG decoded
@@ -74,7 +91,6 @@ void TImage::paintEvent(QPaintEvent*) {
       const QColor beneath = backgroundColour_ ? backgroundColour_() : palette().window().color();
       Arm(animation->Start(beneath.rgb()));
     }
-    QPainter painter(this);
     graphic->Draw(painter, DestRect(), DisplayDepth());
   } catch (const std::exception& error) {
     Report(error);
@@ -95,6 +111,7 @@ void TImage::StepAnimation() {
     Report(error);
   }
   update();
+  OnFrameChange();
 }
 
 bool TImage::StepAnimationNow() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
@@ -14,6 +15,7 @@
 #include <optional>
 
 #include "core/Controls.h"
+#include "core/Event.h"
 #include "graphics/Picture.h"
 
 class TImage : public QWidget {
@@ -38,15 +40,22 @@ class TImage : public QWidget {
   // The rectangle the current picture is drawn into, in the box's coordinates (empty when
   // there is no picture).
   QRect DestRect() const;
+  // Draws the picture into an image of the box's size in device pixels, transparent where the
+  // picture leaves the panel to show, exactly as a repaint would (the first drawing's error
+  // is reported the same once, an animation starts the same); null when there is no picture.
+  QImage Rendering();
   bool AnimationRunning() const { return timer_.isActive(); }
   // Runs the pending animation step now rather than after its delay, so a test can play a long
   // animation without waiting it out. Returns false when no step is pending.
   bool StepAnimationNow();
+  // Runs after each step of the animation, once the next frame is composed.
+  TNotifyEvent OnFrameChange;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void DrawPicture(QPainter& painter);
   void StepAnimation();
   void Arm(std::optional<int> delay);
   void Report(const std::exception& error);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "PictureFiles.h"
 #include "core/Hexcolor.h"
 #include "ui/Accessibility.h"
 #include "ui/Application.h"
@@ -44,6 +45,8 @@ class AccessibilityTest : public QObject {
   void moveTextButtons();
   void descriptionFollowsTheColours();
   void descriptionFollowsThePictureAndTheWord();
+  void descriptionFollowsEveryNewPicture();
+  void descriptionFollowsTheAnimation();
 
   void editTextSetThroughTheInterfaceReachesTheState_data();
   void editTextSetThroughTheInterfaceReachesTheState();
@@ -139,7 +142,7 @@ void AccessibilityTest::interfacesMadeBeforeSetUpGetTheirRoles() {
   TForm1 form;
   QWidget* item = form.findChild<QWidget*>("rgp1Item0");
   QVERIFY(QAccessible::queryAccessibleInterface(item));
-  SetUpAccessibility(&form);
+  SetUpAccessibility(form);
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item);
   QCOMPARE(accessible->role(), QAccessible::RadioButton);
   QVERIFY(accessible->state().checked);
@@ -187,7 +190,7 @@ void AccessibilityTest::namesAndRoles() {
   QFETCH(QString, name);
   QFETCH(int, role);
   TForm1 form;
-  SetUpAccessibility(&form);
+  SetUpAccessibility(form);
   auto* widget = form.findChild<QWidget*>(control);
   QVERIFY(widget);
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
@@ -199,7 +202,7 @@ void AccessibilityTest::namesAndRoles() {
 void AccessibilityTest::moveTextButtons() {
   TForm1 form;
   TForm2 moveText;
-  SetUpMoveTextAccessibility(&moveText);
+  SetUpMoveTextAccessibility(moveText);
   const char* const names[] = {"Move text up", "Move text left", "Move text right",
                                "Move text down"};
   TBitBtn* buttons[] = {moveText.BitBtn1, moveText.BitBtn2, moveText.BitBtn3, moveText.BitBtn4};
@@ -212,7 +215,7 @@ void AccessibilityTest::moveTextButtons() {
 
 void AccessibilityTest::descriptionFollowsTheColours() {
   TForm1 form;
-  SetUpAccessibility(&form);
+  SetUpAccessibility(form);
   QWidget* panel = form.Ui.Panel1;
   const TColor face = form.SystemColors.Resolve(clBtnFace);
   auto expected = [&](TColor text, TColor background) {
@@ -234,7 +237,7 @@ void AccessibilityTest::descriptionFollowsTheColours() {
 
 void AccessibilityTest::descriptionFollowsThePictureAndTheWord() {
   TForm1 form;
-  SetUpAccessibility(&form);
+  SetUpAccessibility(form);
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   // White, black at the top-left corner (never under the word at its home), and one #767676
@@ -269,6 +272,51 @@ void AccessibilityTest::descriptionFollowsThePictureAndTheWord() {
   // Without the picture only the two colours are told.
   form.Image1.Visible.Set(false);
   QTRY_VERIFY(!panel->accessibleDescription().contains("picture"));
+}
+
+void AccessibilityTest::descriptionFollowsEveryNewPicture() {
+  // The holder tells the description of each new picture, shown on the screen or not yet.
+  TForm1 form;
+  SetUpAccessibility(form);
+  form.Image1.Visible.Set(true);
+  QTemporaryDir folder;
+  QWidget* panel = form.Ui.Panel1;
+  const struct {
+    QRgb colour;
+    const char* lowest;
+  } pictures[] = {
+      {qRgb(255, 255, 255), "21.00"}, {qRgb(0x76, 0x76, 0x76), "4.62"}, {qRgb(0, 0, 0), "1.00"}};
+  for (const auto& picture : pictures) {
+    QImage image(164, 134, QImage::Format_RGB32);
+    image.fill(picture.colour);
+    const QString file = folder.filePath(QString::fromLatin1(picture.lowest) + ".bmp");
+    QVERIFY(image.save(file, "BMP"));
+    form.Picture().LoadFromFile(file.toStdString());
+    QTRY_VERIFY2(panel->accessibleDescription().contains(
+                     QStringLiteral("lowest contrast %1 to 1").arg(picture.lowest)),
+                 qPrintable(panel->accessibleDescription()));
+  }
+}
+
+void AccessibilityTest::descriptionFollowsTheAnimation() {
+  // Whole frames of red, then green, then blue, each shown for a minute unless stepped on.
+  TForm1 form;
+  SetUpAccessibility(form);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QTemporaryDir folder;
+  const std::string file = folder.filePath("frames.gif").toStdString();
+  QVERIFY(picture_files::WriteFile(file, picture_files::AnimatedGif(164, 134, 3, 6000, 1, true)));
+  form.Picture().LoadFromFile(file);
+  form.Image1.Visible.Set(true);
+  QWidget* panel = form.Ui.Panel1;
+  // The black word over each frame's colour.
+  for (const char* lowest : {"5.25", "15.30", "2.44"}) {
+    QTRY_VERIFY2(panel->accessibleDescription().contains(
+                     QStringLiteral("lowest contrast %1 to 1").arg(lowest)),
+                 qPrintable(panel->accessibleDescription()));
+    form.Ui.Image1->StepAnimationNow();
+  }
 }
 
 // ---- controls driven as assistive technology drives them ----
@@ -319,7 +367,7 @@ void AccessibilityTest::editTextSetThroughTheInterfaceReachesTheState() {
   QFETCH(QString, operation);
   QFETCH(QString, expected);
   TForm1 form;
-  SetUpAccessibility(&form);
+  SetUpAccessibility(form);
   auto* edit = form.findChild<QLineEdit*>(control);
   QVERIFY(edit);
   edit->setText(QString());  // from outside, as any other program's setText
@@ -344,7 +392,7 @@ void AccessibilityTest::editTextSetThroughTheInterfaceReachesTheState() {
 
 void AccessibilityTest::typedCodeSetThroughTheInterfaceIsApplied() {
   TForm1 form;
-  SetUpAccessibility(&form);
+  SetUpAccessibility(form);
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   QAccessibleInterface* typed = AccessibleOf(&form, QStringLiteral("edSetColor"));
@@ -374,7 +422,7 @@ void AccessibilityTest::scrollBarValueSetThroughTheInterfaceReachesTheState() {
   QFETCH(int, value);
   QFETCH(QString, code);
   TForm1 form;
-  SetUpAccessibility(&form);
+  SetUpAccessibility(form);
   QAccessibleInterface* accessible = AccessibleOf(&form, control);
   QVERIFY(accessible && accessible->valueInterface());
   accessible->valueInterface()->setCurrentValue(value);
@@ -390,7 +438,7 @@ void AccessibilityTest::scrollBarValueSetThroughTheInterfaceReachesTheState() {
 
 void AccessibilityTest::checkBoxToggledThroughTheInterfaceReachesTheState() {
   TForm1 form;
-  SetUpAccessibility(&form);
+  SetUpAccessibility(form);
   QAccessibleInterface* accessible = AccessibleOf(&form, QStringLiteral("ckBoxStretched"));
   QVERIFY(accessible && accessible->actionInterface());
   const QString toggle = QAccessibleActionInterface::toggleAction();

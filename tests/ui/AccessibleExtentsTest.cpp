@@ -74,7 +74,7 @@ void AccessibleExtentsTest::interfacesMadeBeforeTheSetUpAreRenewed() {
   QAccessibleInterface* early = Of(form.Ui.sbr);
   QVERIFY(early);
   QVERIFY(!WrappedInterface(early));
-  SetUpAccessibility(&form);
+  SetUpAccessibility(form);
   QAccessibleInterface* renewed = Of(form.Ui.sbr);
   QVERIFY(WrappedInterface(renewed));
   QCOMPARE(renewed->role(), QAccessible::ScrollBar);
@@ -149,7 +149,7 @@ void AccessibleExtentsTest::mainWindowControls_data() {
 void AccessibleExtentsTest::mainWindowControls() {
   QFETCH(QString, control);
   TForm1 form;
-  SetUpAccessibility(&form);
+  SetUpAccessibility(form);
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   QWidget* widget = control == QLatin1String("Form1") ? &form : form.findChild<QWidget*>(control);
@@ -173,7 +173,7 @@ void AccessibleExtentsTest::mainWindowControls() {
 
 void AccessibleExtentsTest::childAtTakesDevicePixels() {
   TForm1 form;
-  SetUpAccessibility(&form);
+  SetUpAccessibility(form);
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   QAccessibleInterface* window = Of(&form);
@@ -190,7 +190,7 @@ void AccessibleExtentsTest::childAtTakesDevicePixels() {
 
 void AccessibleExtentsTest::textPlacesInDevicePixels() {
   TForm1 form;
-  SetUpAccessibility(&form);
+  SetUpAccessibility(form);
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   QAccessibleTextInterface* text = Of(form.Ui.edSetColor)->textInterface();
@@ -209,8 +209,8 @@ void AccessibleExtentsTest::textPlacesInDevicePixels() {
 void AccessibleExtentsTest::moveTextButtons() {
   TForm1 form;
   TForm2 moveText;
-  SetUpAccessibility(&form);
-  SetUpMoveTextAccessibility(&moveText);
+  SetUpAccessibility(form);
+  SetUpMoveTextAccessibility(moveText);
   moveText.move(300, 250);
   moveText.show();
   QVERIFY(QTest::qWaitForWindowExposed(&moveText));
@@ -222,7 +222,7 @@ void AccessibleExtentsTest::moveTextButtons() {
 
 void AccessibleExtentsTest::messageBoxAndItsButton() {
   TForm1 form;
-  SetUpAccessibility(&form);
+  SetUpAccessibility(form);
   QMessageBox box(QMessageBox::Warning, QStringLiteral("Hexcolor"), QStringLiteral("A message"),
                   QMessageBox::Ok);
   box.move(400, 300);
@@ -236,7 +236,7 @@ void AccessibleExtentsTest::messageBoxAndItsButton() {
 
 void AccessibleExtentsTest::interfacesGoWithTheirWidget() {
   TForm1 form;
-  SetUpAccessibility(&form);
+  SetUpAccessibility(form);
   // Both the interface that answers and the one it stands for leave the cache with the widget.
   auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Hexcolor"),
                               QStringLiteral("A message"), QMessageBox::Ok);

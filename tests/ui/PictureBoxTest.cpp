@@ -157,6 +157,10 @@ class PictureBoxTest : public QObject {
   void newPictureStopsTheAnimation();
   void firstDrawErrorReportedOnce();
   void metafileMixesWithThePanelBeneath();
+  void renderingIsWhatTheBoxPaints_data();
+  void renderingIsWhatTheBoxPaints();
+  void renderingAndPaintingReportOneError();
+  void everyFrameStepIsTold();
   void holderOutlivesTheBox();
 };
 
@@ -337,6 +341,64 @@ void PictureBoxTest::metafileMixesWithThePanelBeneath() {
   const QImage shown = fixture.Grab();
   QCOMPARE(QColor(shown.pixel(40, 40)), QColor(10 ^ 102, 20 ^ 153, 30 ^ 51));
   QCOMPARE(QColor(shown.pixel(120, 40)), kBackground);
+}
+
+void PictureBoxTest::renderingIsWhatTheBoxPaints_data() {
+  QTest::addColumn<QSize>("picture");
+  QTest::addColumn<bool>("stretch");
+  QTest::newRow("small, natural") << QSize(100, 50) << false;
+  QTest::newRow("large, natural: cut at the box") << QSize(400, 300) << false;
+  QTest::newRow("small, stretched") << QSize(100, 50) << true;
+}
+
+void PictureBoxTest::renderingIsWhatTheBoxPaints() {
+  QFETCH(QSize, picture);
+  QFETCH(bool, stretch);
+  TBoxFixture fixture;
+  QVERIFY(fixture.box.Rendering().isNull());  // no picture
+  fixture.state.Stretch.Set(stretch);
+  fixture.SetGraphic(std::make_unique<TFakeGraphic>(picture.width(), picture.height()));
+  fixture.Show();
+  // The box's own pixels, transparent where it leaves the panel to show, pixel for pixel.
+  const QImage painted = fixture.box.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  const QImage rendered = fixture.box.Rendering().convertToFormat(QImage::Format_ARGB32);
+  QCOMPARE(rendered.size(), fixture.box.size() * fixture.box.devicePixelRatioF());
+  QCOMPARE(rendered, painted);
+  QCOMPARE(QColor::fromRgba(rendered.pixel(5, 5)), QColor(Qt::red));
+  if (!stretch && picture.width() < kBox.width())
+    QCOMPARE(qAlpha(rendered.pixel(kBox.width() - 1, 5)), 0);
+}
+
+void PictureBoxTest::renderingAndPaintingReportOneError() {
+  TBoxCatcher catcher;
+  TBoxFixture fixture;
+  auto graphic = std::make_unique<TFakeGraphic>(20, 20);
+  graphic->throwsLeft = 2;
+  fixture.SetGraphic(std::move(graphic));
+  // Rendered before the box is ever painted, as for a screen reader: the error is the box's.
+  fixture.box.Rendering();
+  fixture.Show();
+  fixture.Grab();
+  QTRY_COMPARE(catcher.boxes.size(), std::size_t(1));
+  QCOMPARE(catcher.boxes[0].text, QString("JPEG error #42."));
+  fixture.box.Rendering();
+  QTest::qWait(30);
+  QCOMPARE(catcher.boxes.size(), std::size_t(1));
+}
+
+void PictureBoxTest::everyFrameStepIsTold() {
+  TBoxFixture fixture;
+  auto graphic = std::make_unique<TFakeGraphic>(20, 20);
+  auto* animation = new TFakeAnimation(std::vector<int>(10, 10000));
+  graphic->animation.reset(animation);
+  fixture.SetGraphic(std::move(graphic));
+  std::vector<int> told;
+  fixture.box.OnFrameChange.Watch([&] { told.push_back(animation->frame); });
+  fixture.box.Rendering();  // the first drawing starts the animation
+  QCOMPARE(animation->starts, 1);
+  QVERIFY(told.empty());
+  for (int step = 0; step < 3; ++step) QVERIFY(fixture.box.StepAnimationNow());
+  QCOMPARE(told, (std::vector<int>{1, 2, 3}));
 }
 
 void PictureBoxTest::holderOutlivesTheBox() {

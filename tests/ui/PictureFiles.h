@@ -21,8 +21,10 @@ inline int WriteGifBytes(GifFileType* gif, const GifByteType* data, int length) 
 }
 
 // A GIF of `frames` full-screen frames, each `delay` hundredths, looping endlessly when it has
-// more than one frame. `disposal` is written on every frame; the pixels differ frame to frame.
-inline Bytes AnimatedGif(int width, int height, int frames, int delay, int disposal = 1) {
+// more than one frame. `disposal` is written on every frame; the pixels differ frame to frame:
+// a pattern of red, green, blue and white, or with `solid` one of them in turn per frame.
+inline Bytes AnimatedGif(int width, int height, int frames, int delay, int disposal = 1,
+                         bool solid = false) {
   Bytes out;
   int error = 0;
   GifFileType* gif = EGifOpen(&out, WriteGifBytes, &error);
@@ -46,7 +48,8 @@ inline Bytes AnimatedGif(int width, int height, int frames, int delay, int dispo
     EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr);
     std::vector<GifPixelType> line(std::size_t(width), 0);
     for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) line[std::size_t(x)] = GifPixelType((x / 4 + y / 4 + n) % 4);
+      for (int x = 0; x < width; ++x)
+        line[std::size_t(x)] = GifPixelType(((solid ? 0 : x / 4 + y / 4) + n) % 4);
       EGifPutLine(gif, line.data(), width);
     }
   }
