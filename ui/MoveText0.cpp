@@ -7,8 +7,6 @@
 #include <QShowEvent>
 #include <QWindow>
 
-#include <array>
-
 #include "core/Hexcolor.h"
 #include "ui/FocusMark.h"
 #include "ui/Fonts.h"
@@ -67,6 +65,10 @@ TForm2::TForm2(QWidget* parent)
   BitBtn2 = CreateArrowButton("BitBtn2", ":/arrow-left.bmp", QPoint(12, 53));
   BitBtn3 = CreateArrowButton("BitBtn3", ":/arrow-right.bmp", QPoint(77, 53));
   BitBtn4 = CreateArrowButton("BitBtn4", ":/arrow-down.bmp", QPoint(44, 101));
+  // Tab and the arrow keys walk the buttons by the same rule as in the main window; Qt's own
+  // chain in the same order is for whatever Qt moves by itself.
+  focusChain_ = new TFocusChain(this);
+  for (TBitBtn* button : {BitBtn1, BitBtn2, BitBtn3, BitBtn4}) focusChain_->Add(button, false);
   setTabOrder(BitBtn1, BitBtn2);
   setTabOrder(BitBtn2, BitBtn3);
   setTabOrder(BitBtn3, BitBtn4);
@@ -140,27 +142,17 @@ void TForm2::done(int result) {
 }
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
-  auto* button = qobject_cast<TBitBtn*>(watched);
-  auto* key = static_cast<QKeyEvent*>(event);
-  const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-  switch (key->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      // Every key-down clicks, the keyboard's repeats included.
-      if (modifiers != Qt::NoModifier) return false;
-      if (button) button->click();
+  // Enter clicks the focused button at every key-down, the keyboard's repeats included; the
+  // focus chain has the arrow keys and Tab.
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      if (auto* button = qobject_cast<TBitBtn*>(watched)) button->click();
       return true;
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-      if (modifiers & Qt::AltModifier) return true;
-      MoveFocus(key->key() == Qt::Key_Right || key->key() == Qt::Key_Down ? +1 : -1);
-      return true;
-    default:
-      return QDialog::eventFilter(watched, event);
+    }
   }
+  return QDialog::eventFilter(watched, event);
 }
 
 void TForm2::keyPressEvent(QKeyEvent* event) {
@@ -171,14 +163,4 @@ void TForm2::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QDialog::keyPressEvent(event);
-}
-
-void TForm2::MoveFocus(int step) {
-  const std::array<TBitBtn*, 4> order{BitBtn1, BitBtn2, BitBtn3, BitBtn4};
-  int current = 0;
-  for (int i = 0; i < int(order.size()); ++i)
-    if (order[i] == focusWidget()) current = i;
-  const int count = int(order.size());
-  order[(current + step + count) % count]->setFocus(step > 0 ? Qt::TabFocusReason
-                                                             : Qt::BacktabFocusReason);
 }

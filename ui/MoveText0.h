@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include "ui/BitBtn.h"
+#include "ui/FocusChain.h"
 
 class TForm2 : public QDialog {
   Q_OBJECT
@@ -33,8 +34,8 @@ class TForm2 : public QDialog {
 
  private:
   TBitBtn* CreateArrowButton(const char* name, const char* glyph, QPoint at);
-  void MoveFocus(int step);
 
+  TFocusChain* focusChain_ = nullptr;
   TBitBtn* lastFocused_ = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "core/Hexcolor.h"
+#include "ui/FocusMark.h"
 #include "ui/Hexcolor.h"
 #include "ui/MoveText0.h"
 
@@ -39,6 +40,7 @@ class MoveText0Test : public QObject {
   void focusReturnsAfterClosing();
   void holdingTheMouseDoesNotRepeat();
   void mainWindowTakesNoInputButShowsTheMoves();
+  void anArrowShowsTheFocusMarksAsTabDoes();
 
  private:
   // Opens the window the way the user does, by the main window's "Move Text" button, runs
@@ -208,6 +210,10 @@ void MoveText0Test::keysMoveTheFocusNotTheWord_data() {
       << 0 << Qt::Key_Backtab << Qt::KeyboardModifiers(Qt::ShiftModifier) << 3;
   QTest::newRow("shift+tab") << 2 << Qt::Key_Backtab << Qt::KeyboardModifiers(Qt::ShiftModifier)
                              << 1;
+  QTest::newRow("ctrl+tab moves nothing")
+      << 1 << Qt::Key_Tab << Qt::KeyboardModifiers(Qt::ControlModifier) << 1;
+  QTest::newRow("alt+left moves nothing")
+      << 2 << Qt::Key_Left << Qt::KeyboardModifiers(Qt::AltModifier) << 2;
 }
 
 void MoveText0Test::keysMoveTheFocusNotTheWord() {
@@ -323,6 +329,22 @@ void MoveText0Test::mainWindowTakesNoInputButShowsTheMoves() {
   QCOMPARE(modal, form2_);
   QVERIFY(mainShown);
   QCOMPARE(wordWhileOpen, wordBefore + QPoint(1, 1));
+}
+
+void MoveText0Test::anArrowShowsTheFocusMarksAsTabDoes() {
+  // Opened by the mouse, the window shows no focus rectangle until a key moves the focus; the
+  // first arrow is such a key here as in the main window.
+  bool before = true, after = false;
+  QWidget* focused = nullptr;
+  OpenAndRun([&] {
+    before = FocusMark::CuesShown(form2_);
+    QTest::keyClick(form2_->BitBtn1, Qt::Key_Right);
+    after = FocusMark::CuesShown(form2_);
+    focused = form2_->focusWidget();
+  });
+  QVERIFY(!before);
+  QVERIFY(after);
+  QCOMPARE(focused, form2_->BitBtn2);
 }
 
 QTEST_MAIN(MoveText0Test)
