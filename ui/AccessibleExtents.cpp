@@ -209,13 +209,15 @@ QAccessibleInterface* TDeviceExtents::childAt(int x, int y) const {
 }
 
 // Asked first for every object: makes, through the other factories, the interface Qt or the
-// program would make for a widget, and stands for it.
+// program would make for a widget, and stands for it. Qt takes a plain function with no state
+// beside it, so rather than keep a flag against being asked again for the same object, it steps
+// out of the line while the others are asked and comes back at its head. Qt asks the factories
+// by index from the last installed, so those still to be asked keep their places.
 QAccessibleInterface* WrapWidgetInterface(const QString&, QObject* object) {
-  static bool making = false;
-  if (making || !qobject_cast<QWidget*>(object)) return nullptr;
-  making = true;
+  if (!qobject_cast<QWidget*>(object)) return nullptr;
+  QAccessible::removeFactory(WrapWidgetInterface);
   QAccessibleInterface* inner = QAccessible::queryAccessibleInterface(object);
-  making = false;
+  QAccessible::installFactory(WrapWidgetInterface);
   if (!inner || dynamic_cast<TDeviceExtents*>(inner)) return nullptr;
   return new TDeviceExtents(object, inner);
 }
@@ -223,11 +225,10 @@ QAccessibleInterface* WrapWidgetInterface(const QString&, QObject* object) {
 }  // namespace
 
 void InstallDeviceExtents() {
-  static bool installed = false;
-  if (!installed) {
-    QAccessible::installFactory(WrapWidgetInterface);
-    installed = true;
-  }
+  // Installed afresh, it is asked before every factory there is, a later set-up's included; Qt
+  // keeps one copy of a factory, so a second call adds nothing.
+  QAccessible::removeFactory(WrapWidgetInterface);
+  QAccessible::installFactory(WrapWidgetInterface);
   // Interfaces made before (a focus change while a window was built makes one) go, so that the
   // next question gets one that answers in device pixels.
   for (QWidget* widget : QApplication::allWidgets()) {

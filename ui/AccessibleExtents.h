@@ -28,8 +28,9 @@ struct TScreenMapping {
 // client area where it can be asked (X11), else the logical place times the ratio.
 TScreenMapping ScreenMappingOf(const QWidget* widget);
 
-// Installs the wrapping (once; it is asked before every other interface factory) and renews
-// the interfaces made before it, so that every widget's interface answers in device pixels.
+// Installs the wrapping at the head of the interface factories (one copy, however often it is
+// called; it is asked before every other) and renews the interfaces made before it, so that
+// every widget's interface answers in device pixels.
 void InstallDeviceExtents();
 
 // Returns the interface a wrapper stands for, or null for any other interface.

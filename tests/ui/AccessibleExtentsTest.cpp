@@ -3,10 +3,13 @@
 // a message box answering in device pixels while keeping everything else Qt's. ctest runs the
 // test at scale factors 1, 1.5 and 2 (QT_SCALE_FACTOR).
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -48,6 +51,13 @@ QAccessibleInterface* DeepestAt(QAccessibleInterface* from, const QPoint& device
 
 QAccessibleInterface* Of(QWidget* widget) { return QAccessible::queryAccessibleInterface(widget); }
 
+// A factory installed after the set-up, as a later part of the program might install one: it
+// makes labels' interfaces with a role of its own, to be told apart.
+QAccessibleInterface* LateLabelInterface(const QString& className, QObject* object) {
+  if (className != QLatin1String("QLabel")) return nullptr;
+  return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Note);
+}
+
 }  // namespace
 
 class AccessibleExtentsTest : public QObject {
@@ -66,6 +76,7 @@ class AccessibleExtentsTest : public QObject {
   void moveTextButtons();
   void messageBoxAndItsButton();
   void interfacesGoWithTheirWidget();
+  void anotherSetUpPutsTheWrappingFirstAgain();
 };
 
 void AccessibleExtentsTest::interfacesMadeBeforeTheSetUpAreRenewed() {
@@ -255,6 +266,29 @@ void AccessibleExtentsTest::interfacesGoWithTheirWidget() {
   QCOMPARE(QAccessible::accessibleInterface(barInner), nullptr);
   QVERIFY(WrappedInterface(Of(form.Ui.sbg)));
   QCOMPARE(Of(form.Ui.sbg)->text(QAccessible::Name), QStringLiteral("Green"));
+}
+
+void AccessibleExtentsTest::anotherSetUpPutsTheWrappingFirstAgain() {
+  TForm1 form;
+  SetUpAccessibility(form);
+  QAccessible::installFactory(LateLabelInterface);
+  const auto uninstall = qScopeGuard([] { QAccessible::removeFactory(LateLabelInterface); });
+  auto* label = new QLabel(QStringLiteral("late"), &form);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  // Asked before the wrapping, the late factory answers alone.
+  QCOMPARE(Of(label)->role(), QAccessible::Note);
+  QVERIFY(!WrappedInterface(Of(label)));
+  SetUpAccessibility(form);
+  QAccessibleInterface* renewed = Of(label);
+  QVERIFY(WrappedInterface(renewed));
+  QVERIFY(!WrappedInterface(WrappedInterface(renewed)));
+  QCOMPARE(renewed->role(), QAccessible::Note);
+  QCOMPARE(renewed->rect(), DeviceRect(label));
+  // The program's own interfaces stay wrapped once.
+  QVERIFY(WrappedInterface(Of(form.Ui.sbb)));
+  QVERIFY(!WrappedInterface(WrappedInterface(Of(form.Ui.sbb))));
+  QCOMPARE(Of(form.Ui.sbb)->role(), QAccessible::ScrollBar);
 }
 
 int main(int argc, char** argv) {
