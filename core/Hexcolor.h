@@ -1,3 +1,5 @@
+// Namespaces: platform stand-ins global, our unit Hexcolor, a room's codes its own, helpers unnamed
+//
 // The main window's logic: its controls as plain state and its handlers. The Qt window derives
 // from TForm1State and binds its widgets to these members; tests run the same handlers without
 // a toolkit. UpdateColorCode and the label moves reach the window through Form1, as the window's
