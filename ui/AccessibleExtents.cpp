@@ -5,7 +5,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <map>
 #include <optional>
 
 #include "ui/WindowFrame.h"
@@ -47,24 +50,41 @@ TScreenMapping ScreenMappingOf(const QWidget* widget) {
 
 namespace {
 
-// Stands for the interface Qt (or the program's own factory) made for a widget: forwards
-// everything and maps the places. The accessibility cache owns both; it deletes the two when
-// the widget goes, in either order, and this one takes the other with it when it goes alone
-// (an interface renewed by the set-up).
+// Stands for the interface Qt (or the program's own factory) made for a widget, or for one of
+// a widget's parts that have no object of their own (the items of a list, the cells and headers
+// of a table, such as the file dialog's): forwards everything and maps the places.
+// - A widget's: the accessibility cache owns both; it deletes the two when the widget goes, in
+//   either order, and this one takes the other with it when it goes alone (an interface renewed
+//   by the set-up).
+// - A part's: the widget's interface owns the part and keeps it as long as it likes (a list
+//   renews its items when its model changes); the widget's wrapper owns the part's wrapper and
+//   drops it once the part is gone, at the latest with itself.
 class TDeviceExtents final : public QAccessibleInterface,
                              public QAccessibleTextInterface,
                              public QAccessibleImageInterface {
  public:
   TDeviceExtents(QObject* object, QAccessibleInterface* inner)
-      : object_(object), inner_(inner), innerId_(QAccessible::uniqueId(inner)) {}
+      : object_(object),
+        placeOf_(qobject_cast<QWidget*>(object)),
+        inner_(inner),
+        innerId_(QAccessible::uniqueId(inner)),
+        ownsInner_(true) {}
+  // A part of `placeOf`, whose window its places lie in.
+  TDeviceExtents(QAccessibleInterface* part, QWidget* placeOf)
+      : placeOf_(placeOf), inner_(part), innerId_(QAccessible::uniqueId(part)), ownsInner_(false) {}
   ~TDeviceExtents() override {
-    if (Inner()) QAccessible::deleteAccessibleInterface(innerId_);
+    for (const auto& [part, wrapper] : parts_)
+      if (QAccessible::accessibleInterface(wrapper))
+        QAccessible::deleteAccessibleInterface(wrapper);
+    if (ownsInner_ && Inner()) QAccessible::deleteAccessibleInterface(innerId_);
   }
 
-  // The interface stood for, while the cache still holds it for this widget.
+  // The interface stood for, while the cache still holds it (for this widget).
   QAccessibleInterface* Inner() const {
     QAccessibleInterface* inner = QAccessible::accessibleInterface(innerId_);
-    return object_ && inner == inner_ && inner->object() == object_ ? inner : nullptr;
+    if (inner != inner_) return nullptr;
+    if (!ownsInner_) return placeOf_ ? inner : nullptr;
+    return object_ && inner->object() == object_ ? inner : nullptr;
   }
 
   bool isValid() const override { return Inner() && Inner()->isValid(); }
@@ -76,16 +96,22 @@ class TDeviceExtents final : public QAccessibleInterface,
                    : QList<QPair<QAccessibleInterface*, QAccessible::Relation>>();
   }
   QAccessibleInterface* focusChild() const override {
-    return Inner() ? Inner()->focusChild() : nullptr;
+    return Inner() ? Standing(Inner()->focusChild()) : nullptr;
   }
   QAccessibleInterface* childAt(int x, int y) const override;
   QAccessibleInterface* parent() const override { return Inner() ? Inner()->parent() : nullptr; }
   QAccessibleInterface* child(int index) const override {
-    return Inner() ? Inner()->child(index) : nullptr;
+    return Inner() ? Standing(Inner()->child(index)) : nullptr;
   }
   int childCount() const override { return Inner() ? Inner()->childCount() : 0; }
+  // The inner interface knows its own children only: a list takes any item it is asked about
+  // for one of its own cells.
   int indexOfChild(const QAccessibleInterface* child) const override {
-    return Inner() ? Inner()->indexOfChild(child) : -1;
+    QAccessibleInterface* inner = Inner();
+    if (!inner || !child) return -1;
+    const auto* wrapper = dynamic_cast<const TDeviceExtents*>(child);
+    QAccessibleInterface* stoodFor = wrapper ? wrapper->Inner() : nullptr;
+    return stoodFor ? inner->indexOfChild(stoodFor) : inner->indexOfChild(child);
   }
   QString text(QAccessible::Text kind) const override {
     return Inner() ? Inner()->text(kind) : QString();
@@ -93,7 +119,11 @@ class TDeviceExtents final : public QAccessibleInterface,
   void setText(QAccessible::Text kind, const QString& text) override {
     if (Inner()) Inner()->setText(kind, text);
   }
-  QRect rect() const override { return Inner() ? ToDevice(Inner()->rect()) : QRect(); }
+  // A part of a hidden view is as hidden as the view, whatever place Qt works out for it.
+  QRect rect() const override {
+    if (!ownsInner_ && !(placeOf_ && placeOf_->isVisible())) return QRect();
+    return Inner() ? ToDevice(Inner()->rect()) : QRect();
+  }
   QAccessible::Role role() const override {
     return Inner() ? Inner()->role() : QAccessible::NoRole;
   }
@@ -173,7 +203,9 @@ class TDeviceExtents final : public QAccessibleInterface,
   QPoint imagePosition() const override { return ImageRect().topLeft(); }
 
  private:
-  TScreenMapping Mapping() const { return ScreenMappingOf(qobject_cast<QWidget*>(object_)); }
+  TScreenMapping Mapping() const { return ScreenMappingOf(placeOf_); }
+  QAccessibleInterface* Standing(QAccessibleInterface* child) const;
+  void DropGoneParts() const;
   // A child's rectangle on the screen, whether it answers in device pixels itself or not.
   QRect DeviceRectOf(QAccessibleInterface* child) const {
     return dynamic_cast<TDeviceExtents*>(child) ? child->rect() : ToDevice(child->rect());
@@ -189,10 +221,48 @@ class TDeviceExtents final : public QAccessibleInterface,
     return image ? ToDevice(QRect(image->imagePosition(), image->imageSize())) : QRect();
   }
 
-  QPointer<QObject> object_;
+  QPointer<QObject> object_;  // null for a part
+  QPointer<QWidget> placeOf_;
   QAccessibleInterface* inner_;
   QAccessible::Id innerId_;
+  bool ownsInner_;
+  // The wrappers of parts handed out, by the part's id, and the count at which the gone ones
+  // are next looked for (a list of thousands of files is asked for each item in turn).
+  mutable std::map<QAccessible::Id, QAccessible::Id> parts_;
+  mutable std::size_t dropAt_ = 64;
 };
+
+// What to hand on for one of this interface's children. The factory made every widget's
+// interface answer in device pixels already; a part without an object of its own gets a wrapper,
+// the same one each time while the part lives.
+QAccessibleInterface* TDeviceExtents::Standing(QAccessibleInterface* child) const {
+  if (!child || child->object() || dynamic_cast<TDeviceExtents*>(child)) return child;
+  const QAccessible::Id partId = QAccessible::uniqueId(child);
+  if (auto found = parts_.find(partId); found != parts_.end()) {
+    auto* wrapper = dynamic_cast<TDeviceExtents*>(QAccessible::accessibleInterface(found->second));
+    if (wrapper && wrapper->Inner() == child) return wrapper;
+    if (wrapper) QAccessible::deleteAccessibleInterface(found->second);
+    parts_.erase(found);
+  }
+  DropGoneParts();
+  auto* wrapper = new TDeviceExtents(child, placeOf_);
+  parts_[partId] = QAccessible::registerAccessibleInterface(wrapper);
+  return wrapper;
+}
+
+void TDeviceExtents::DropGoneParts() const {
+  if (parts_.size() < dropAt_) return;
+  for (auto at = parts_.begin(); at != parts_.end();) {
+    auto* wrapper = dynamic_cast<TDeviceExtents*>(QAccessible::accessibleInterface(at->second));
+    if (wrapper && wrapper->Inner()) {
+      ++at;
+      continue;
+    }
+    if (wrapper) QAccessible::deleteAccessibleInterface(at->second);
+    at = parts_.erase(at);
+  }
+  dropAt_ = std::max<std::size_t>(64, 2 * parts_.size());
+}
 
 // Qt's own search looks for the child whose rectangle holds the point, and the children that
 // stand for widgets answer in device pixels too; other interfaces (lists, tables) map the point
@@ -201,10 +271,10 @@ QAccessibleInterface* TDeviceExtents::childAt(int x, int y) const {
   QAccessibleInterface* inner = Inner();
   if (!inner) return nullptr;
   const QPoint device(x, y);
-  QAccessibleInterface* child = inner->childAt(x, y);
+  QAccessibleInterface* child = Standing(inner->childAt(x, y));
   if (child && DeviceRectOf(child).contains(device)) return child;
   const QPoint logical = Mapping().ToLogical(device);
-  child = inner->childAt(logical.x(), logical.y());
+  child = Standing(inner->childAt(logical.x(), logical.y()));
   return child && DeviceRectOf(child).contains(device) ? child : nullptr;
 }
 

@@ -1,8 +1,9 @@
 // Where assistive technology is told the controls lie: on the screen, in device pixels. Qt
 // 6.4's AT-SPI bridge hands on QAccessibleInterface::rect() as it is, in Qt's logical pixels,
 // so at any scale factor but 1 a magnifier or a screen reader's "where is the focus" points to
-// the wrong place. Every interface Qt or the program makes for a widget is wrapped in one that
-// forwards everything to it and maps its places (the control's rectangle, the point asked
+// the wrong place. Every interface Qt or the program makes for a widget, and every part of one
+// without an object of its own (a list's items, a table's cells and headers), is wrapped in one
+// that forwards everything to it and maps its places (the control's rectangle, the point asked
 // about by childAt, a text's character rectangles, an image's place) between the two.
 #pragma once
 

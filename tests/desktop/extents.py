@@ -7,7 +7,8 @@ main window's, the move-text window's and a message box's with their client area
 server has them (xwininfo); every object's place in its window with its place at factor 1
 times the factor; the Exit glyph's pixels in a screenshot with the Exit button's extents. A
 click at the middle of an object's extents (a radio item, the move-text window's up button, a
-message box's OK button) must reach that object.
+message box's OK button) must reach that object. The file dialog's list items lie in their lists,
+and the first place of its sidebar where it lies at factor 1 times the factor.
 
   extents.py PROGRAM
 
@@ -24,6 +25,7 @@ from atspi import check, find, press, wait_until
 
 SCALES = ["1", "1.5", "2"]
 BOX_TITLE = "hexcolor"  # the application title, from the program file's name
+DIALOG_TITLE = "Open"  # Qt's own file dialog, in English as the session's language is
 EXIT_GLYPH = {(0, 255, 255), (0, 128, 128), (255, 255, 0)}  # aqua, teal, yellow
 EXIT_BUTTON = (339, 8, 71, 58)  # in the main window's client area at factor 1
 
@@ -202,6 +204,50 @@ def check_message_box(pyatspi, screen, pid, frame):
           "the box stayed open after a click amid its OK button's extents")
 
 
+def views_parts(pyatspi, node, view=None):
+    """Every showing item or cell of the lists and tables under node, with its view."""
+    found = []
+    for index in range(node.childCount):
+        child = node.getChildAtIndex(index)
+        if child is None:
+            continue
+        if view is not None and child.getRoleName() in ("list item", "table cell", "tree item"):
+            found.append((child, view))
+        is_view = child.getRoleName() in ("list", "table", "tree", "tree table")
+        found += views_parts(pyatspi, child, child if is_view else view)
+    return [(part, of) for part, of in found if extents(pyatspi, part)[2] > 0]
+
+
+def check_open_dialog(pyatspi, screen, pid, frame, scale, reference):
+    """The file dialog's lists of places and files: their items where the screen shows them."""
+    item = find(frame, "radio button", "BackGround Picture")
+    screen.click_middle(extents(pyatspi, item))
+    dialog = wait_until(lambda: atspi.frame_named(pyatspi, pid, DIALOG_TITLE), 15)
+    if not check(dialog, "the file dialog shows", "the file dialog did not show"):
+        return
+    wait_until(lambda: screen.client(DIALOG_TITLE), 10)
+    box = check_window(pyatspi, screen, dialog, "the file dialog", DIALOG_TITLE)
+    parts = views_parts(pyatspi, dialog)
+    astray = [(part.name, extents(pyatspi, part), extents(pyatspi, view))
+              for part, view in parts
+              if not inside(extents(pyatspi, part), extents(pyatspi, view))]
+    check(parts and not astray, f"the file dialog's {len(parts)} list items lie in their lists",
+          f"file dialog items outside their lists (item, extents, list's): {astray[:4]}")
+    sidebar = [part for part, view in parts if view.name == "Sidebar"]
+    if sidebar:
+        place = extents(pyatspi, sidebar[0])
+        relative = (place[0] - box[0], place[1] - box[1], place[2], place[3])
+        if scale == "1":
+            reference["the file dialog's first place"] = relative
+        else:
+            expected = scaled(reference["the file dialog's first place"], float(scale))
+            check(near(relative, expected, 2),
+                  f"the dialog's first place at {relative}, at factor 1 times {scale}",
+                  f"the dialog's first place at {relative}, expected {expected}")
+    press(find(dialog, "push button", "Cancel"))
+    wait_until(lambda: not atspi.frame_named(pyatspi, pid, DIALOG_TITLE), 10)
+
+
 def run_at(pyatspi, session, screen, program, scale, reference):
     print(f"--- QT_SCALE_FACTOR={scale}")
     session.env["QT_SCALE_FACTOR"] = scale
@@ -214,6 +260,7 @@ def run_at(pyatspi, session, screen, program, scale, reference):
     check_main_window(pyatspi, screen, frame, scale, reference)
     check_move_text(pyatspi, screen, process.pid, frame, scale, reference)
     check_message_box(pyatspi, screen, process.pid, frame)
+    check_open_dialog(pyatspi, screen, process.pid, frame, scale, reference)
     press(find(frame, "push button", "Exit"))
     try:
         process.wait(20)
@@ -225,6 +272,12 @@ def run_at(pyatspi, session, screen, program, scale, reference):
 def run(pyatspi, session, program):
     screen = Screen(session)
     screen.run("xdotool", "mousemove", "1270", "1010")
+    # Files for the file dialog's list to show, beside the places of its sidebar: the dialog
+    # opens in the folder the program started in.
+    folder = os.path.join(session.work, "pictures")
+    os.makedirs(folder, exist_ok=True)
+    for name in ("first.jpg", "second.gif"):
+        open(os.path.join(folder, name), "wb").close()
     reference = {}
     for scale in SCALES:
         run_at(pyatspi, session, screen, program, scale, reference)

@@ -7,12 +7,15 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTableWidget>
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 #include "ui/Accessibility.h"
 #include "ui/AccessibleExtents.h"
@@ -77,6 +80,7 @@ class AccessibleExtentsTest : public QObject {
   void messageBoxAndItsButton();
   void interfacesGoWithTheirWidget();
   void anotherSetUpPutsTheWrappingFirstAgain();
+  void itemsAndCellsOfViews();
 };
 
 void AccessibleExtentsTest::interfacesMadeBeforeTheSetUpAreRenewed() {
@@ -289,6 +293,66 @@ void AccessibleExtentsTest::anotherSetUpPutsTheWrappingFirstAgain() {
   QVERIFY(WrappedInterface(Of(form.Ui.sbb)));
   QVERIFY(!WrappedInterface(WrappedInterface(Of(form.Ui.sbb))));
   QCOMPARE(Of(form.Ui.sbb)->role(), QAccessible::ScrollBar);
+}
+
+namespace {
+
+// The cell a part of a view stands for, and where the view shows it in global logical pixels.
+QRect LogicalRectOf(QAbstractItemView* view, QAccessibleInterface* part) {
+  QAccessibleTableCellInterface* cell = part->tableCellInterface();
+  if (!cell) return QRect();
+  const QModelIndex index = view->model()->index(cell->rowIndex(), cell->columnIndex());
+  const QRect local = view->visualRect(index);
+  return QRect(view->viewport()->mapToGlobal(local.topLeft()), local.size());
+}
+
+}  // namespace
+
+// The parts of a widget with no object of their own, such as the file dialog's lists of places
+// and files: each item and cell where the screen shows it, the same interface each time, found
+// at its place, and gone with its view.
+void AccessibleExtentsTest::itemsAndCellsOfViews() {
+  TForm1 form;
+  SetUpAccessibility(form);
+  QWidget window;
+  window.setGeometry(120, 90, 420, 240);
+  auto* list = new QListWidget(&window);
+  list->setGeometry(10, 20, 150, 120);
+  list->addItems({QStringLiteral("Computer"), QStringLiteral("home"), QStringLiteral("tmp")});
+  auto* table = new QTableWidget(2, 2, &window);
+  table->setGeometry(180, 20, 220, 150);
+  for (int row = 0; row < 2; ++row)
+    for (int column = 0; column < 2; ++column)
+      table->setItem(row, column, new QTableWidgetItem(QString::number(row * 2 + column)));
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+  std::vector<QAccessible::Id> partIds;
+  for (QAbstractItemView* view :
+       {static_cast<QAbstractItemView*>(list), static_cast<QAbstractItemView*>(table)}) {
+    QAccessibleInterface* viewInterface = Of(view);
+    int cells = 0;
+    for (int i = 0; i < viewInterface->childCount(); ++i) {
+      QAccessibleInterface* part = viewInterface->child(i);
+      QVERIFY(part);
+      QCOMPARE(viewInterface->child(i), part);
+      QCOMPARE(viewInterface->indexOfChild(part), i);
+      QCOMPARE(part->parent(), viewInterface);
+      if (part->rect().isNull()) continue;  // the table's corner, not shown
+      QVERIFY2(viewInterface->rect().contains(part->rect()),
+               qPrintable(part->text(QAccessible::Name)));
+      const QRect logical = LogicalRectOf(view, part);
+      if (logical.isEmpty()) continue;  // a header
+      ++cells;
+      QCOMPARE(part->rect(), DeviceRect(&window, logical));
+      QCOMPARE(DeepestAt(Of(&window), part->rect().center()), part);
+      partIds.push_back(QAccessible::uniqueId(part));
+    }
+    QCOMPARE(cells, view == list ? 3 : 4);
+  }
+  delete list;
+  delete table;
+  for (QAccessible::Id id : partIds) QCOMPARE(QAccessible::accessibleInterface(id), nullptr);
 }
 
 int main(int argc, char** argv) {
