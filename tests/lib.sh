@@ -99,9 +99,18 @@ start_openbox() {
   exit 1
 }
 
-# Waits for a visible window whose name matches $1 and prints its id.
+# Waits up to $2 seconds (60) for a visible window whose name matches $1 and prints its id, or
+# nothing. One search after another rather than xdotool's --sync: a search ends at the first X
+# error, and a window that closes while the search walks the tree (the file dialog, as the
+# error box comes up) raises one.
 find_window() {
-  timeout "${2:-60}" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
+  local deadline=$((SECONDS + ${2:-60})) found
+  while :; do
+    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+    if [ -n "$found" ] || ((SECONDS >= deadline)); then break; fi
+    sleep 0.1
+  done
+  echo "$found"
 }
 
 # Closes window $1 through the window manager and checks that program $2 then ends with exit
@@ -130,7 +139,7 @@ pixel() {
 open_picture_dialog() {
   local dialog
   xdotool mousemove --window "$1" 200 87 click 1
-  dialog=$(timeout 10 xdotool search --sync --onlyvisible --name "^Open\$" | head -n 1)
+  dialog=$(find_window "^Open\$" 10)
   [ -n "$dialog" ] && sleep 0.5
   echo "$dialog"
 }

@@ -82,7 +82,7 @@ cd "$work/pictures" || exit 1
 app_pid=$!
 started_pids+=("$app_pid")
 
-window=$(timeout 60 xdotool search --sync --onlyvisible --name "Velmaris" | head -n 1)
+window=$(find_window "Velmaris")
 [ -n "$window" ] || die "the main window did not map"
 pass "window $window mapped"
 sleep 0.5  # let the window manager finish placing and the window paint
@@ -212,7 +212,7 @@ expect_pixel "$work/unstretched.png" 160 130 255 160 0 24 "the cut view again"
 # --- a bad file: the default error report -------------------------------------------------------
 # Waits for the error box, captioned with the title, and dismisses it. $1 names the case.
 dismiss_report() {
-  report=$(timeout 10 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1)
+  report=$(find_window "^$title\$" 10)
   if [ -z "$report" ]; then
     fail "no error box for $1"
     return 1
@@ -279,7 +279,7 @@ word_top() {
 shoot before-move
 before=$(word_top "$work/before-move.png")
 xdotool mousemove --window "$window" 374 84 click 1  # "Move Text" (338, 72, 73 x 25)
-movetext=$(timeout 10 xdotool search --sync --onlyvisible --name "^Move Text\$" | head -n 1)
+movetext=$(find_window "^Move Text\$" 10)
 [ -n "$movetext" ]
 judge $? "Move Text opens its window" "no Move Text window"
 if [ -n "$movetext" ]; then
