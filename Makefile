@@ -10,7 +10,8 @@ CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 # `make test` switches them on, and a build folder keeps what it has.
 TESTING = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF)
 
-.PHONY: run test build bench fuzz fuzz-engine fuzz-coverage clean package format-check
+.PHONY: run test test-sanitize build bench fuzz fuzz-engine fuzz-coverage clean package \
+  format-check
 
 build:
 	@$(DEPS) run
@@ -25,6 +26,12 @@ test:
 	@$(CONFIGURE) -DBUILD_TESTING=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD)
 	@cd $(BUILD) && ctest --output-on-failure --timeout 600
+
+# Every test on a build with AddressSanitizer and UndefinedBehaviorSanitizer in build-sanitize/:
+# the first report of either fails the run (tools/test-sanitize.sh).
+test-sanitize:
+	@$(DEPS) run test
+	@tools/test-sanitize.sh
 
 # The Debian package, built by dpkg-buildpackage from debian/ in a copy of the source tree:
 # $(BUILD)/packages/hexcolor_<version>_<arch>.deb, with its .buildinfo and .changes.
@@ -64,4 +71,4 @@ format-check:
 	@git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
 clean:
-	rm -rf $(BUILD) build-fuzz build-coverage
+	rm -rf $(BUILD) build-fuzz build-coverage build-sanitize
