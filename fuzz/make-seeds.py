@@ -391,6 +391,32 @@ def metafile_seeds(out):
                            + text + b"\0" + struct.pack("<5h", 8, 8, 8, 8, 8)),
             wmf_record(0x01F0, 0)]
     write(out / "charsets.wmf", wmf(charset_records + [wmf_record(0x0000)], objects=1))
+    # Raster operations where nothing is drawn yet and over what is: one that reads the
+    # pixels beneath (XOR), one that does not (NOT of the pen), and one that only inverts
+    # them, in both formats.
+    write(out / "raster-operations.wmf", wmf([
+        wmf_record(0x020C, 100, 100), wmf_record(0x020B, 0, 0),
+        wmf_record(0x0104, 7), wmf_record(0x041B, 60, 60, 10, 10),
+        wmf_record(0x0104, 13), wmf_record(0x041B, 90, 90, 40, 40),
+        wmf_record(0x0104, 6), wmf_record(0x041B, 80, 80, 30, 30),
+        wmf_record(0x0104, 4), wmf_record(0x041B, 95, 50, 50, 5),
+        wmf_record(0x0000)]))
+    write(out / "raster-operations.emf", emf([
+        emf_record(20, struct.pack("<I", 7)),
+        emf_record(43, struct.pack("<iiii", 10, 10, 60, 40)),
+        emf_record(20, struct.pack("<I", 11)),
+        emf_record(43, struct.pack("<iiii", 40, 20, 90, 60)),
+        emf_record(20, struct.pack("<I", 16)),
+        emf_record(43, struct.pack("<iiii", 70, 5, 95, 15)),
+        emf_record(14, struct.pack("<III", 0, 0, 20))]))
+    # A region framed with a brush and inverted; a pattern blit that inverts with the brush.
+    write(out / "region-frame-invert.wmf", wmf([
+        wmf_record(0x020C, 100, 100), wmf_record(0x020B, 0, 0),
+        wmf_raw_record(0x02FC, struct.pack("<HIH", 0, 0x0000FF00, 0)),
+        wmf_raw_record(0x06FF, wmf_region([(10, 30), (50, 80)])),
+        wmf_record(0x012D, 0), wmf_record(0x0429, 1, 0, 2, 3), wmf_record(0x012A, 1),
+        wmf_raw_record(0x061D, struct.pack("<Ihhhh", 0x005A0049, 30, 40, 20, 10)),
+        wmf_record(0x0000)]))
     # No frame: the bounds give the size.
     write(out / "no-frame.emf", emf([
         emf_record(43, struct.pack("<iiii", 10, 10, 80, 50)),
