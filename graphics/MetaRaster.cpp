@@ -40,10 +40,6 @@ struct Rop2Table {
 
 }  // namespace
 
-QRgb Rop2Pixel(int rop2, QRgb pen, QRgb dest) { return kOpaque | Rop2Table(rop2).Apply(pen, dest); }
-
-bool Rop2ReadsDestination(int rop2) { return Rop2Table(rop2).ReadsDestination(); }
-
 bool BeneathTerms::Allocate() {
   if (CheckPixelBudget(std::uint64_t(std::max(0, size_.width())),
                        std::uint64_t(std::max(0, size_.height())), 3))

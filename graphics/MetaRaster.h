@@ -12,22 +12,15 @@
 #include <QPoint>
 #include <QSize>
 
-// The operation `rop2` (R2_BLACK = 1 to R2_WHITE = 16) of the pen colour `pen` over `dest`,
-// channel by channel; the result is opaque. A code outside the range draws the pen (R2_COPYPEN).
-QRgb Rop2Pixel(int rop2, QRgb pen, QRgb dest);
-
-// True when what `rop2` draws depends on the pixels beneath: every operation but R2_BLACK,
-// R2_WHITE, R2_COPYPEN and R2_NOTCOPYPEN.
-bool Rop2ReadsDestination(int rop2);
-
 class BeneathTerms {
  public:
   // Terms for a layer of `size` pixels; none are kept until an operation needs them.
   BeneathTerms() = default;
   explicit BeneathTerms(QSize size) : size_(size) {}
 
-  // Combines `shape` with `layer` (premultiplied ARGB, of the terms' size) by `rop2`, the
-  // shape's top-left corner at `at`. `shape` is what the pen or brush paints, in its own colours,
+  // Combines `shape` with `layer` (premultiplied ARGB, of the terms' size) by `rop2` (R2_BLACK
+  // = 1 to R2_WHITE = 16; a code outside them draws the pen, as R2_COPYPEN), the shape's
+  // top-left corner at `at`. `shape` is what the pen or brush paints, in its own colours,
   // transparent where it does not reach. A layer pixel that is at least half opaque is combined
   // with directly; under one less covered, the terms are, and the layer pixel becomes clear.
   void Mix(QImage& layer, const QImage& shape, QPoint at, int rop2);

@@ -24,7 +24,6 @@ class TMetafile : public TGraphic {
   int Height() const override { return info_.natural.height(); }
   void Draw(QPainter& painter, const QRect& dest, int depth) override;
 
-  MetaFormat Format() const { return info_.format; }
   // Plays the records into `target`, premultiplied ARGB, so that the picture fills `dest`, given
   // in the target's pixels (it may reach beyond the target). Where raster operations met pixels
   // the picture had not drawn, `beneath` receives what they make of the pixels under `target`.
