@@ -190,14 +190,15 @@ MetaDevice::TextFrame MetaDevice::AdvancedTextFrame(QPointF origin) const {
   double unit = std::sqrt(std::abs(toImage.determinant()));
   if (height * unit > kMaxFontPixels) unit = kMaxFontPixels / height;
   TextFrame frame;
-  const double radians = qDegreesToRadians(dc_.font.escapement / 10.0);
+  // In doubles: the escapement may be any 32-bit count, the most negative one included.
+  const double degrees = dc_.font.escapement / 10.0;
+  const double radians = qDegreesToRadians(degrees);
   frame.baseline = QPointF(std::cos(radians), -std::sin(radians));
   // Text too thin to show, or stretched beyond what the glyph cache takes, is not drawn.
   frame.anisotropy = Anisotropy(toImage);
   if (!std::isfinite(unit) || unit <= 0 || !(frame.anisotropy <= kMaxTextStretch)) return frame;
   frame.emUnit = frame.advanceUnit = unit;
-  frame.toImage = QTransform::fromScale(1 / unit, 1 / unit) *
-                  QTransform().rotate(-dc_.font.escapement / 10.0) *
+  frame.toImage = QTransform::fromScale(1 / unit, 1 / unit) * QTransform().rotate(-degrees) *
                   QTransform::fromTranslate(origin.x(), origin.y()) * toImage;
   // Upright glyphs all but unstretched are drawn unstretched, as in the compatible mode.
   const QTransform& t = frame.toImage;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <initializer_list>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -1760,6 +1761,40 @@ TEST(MetafilePlay, TurnedTextFollowsTheHandednessOfTheMapping) {
     EXPECT_EQ(side.x, c.side.x);
     EXPECT_EQ(side.y, c.side.y);
   }
+}
+
+// An escapement is any 32-bit count of tenths of a degree; whole turns beyond it change
+// nothing. The largest and the smallest turn text as far as 84.7 and -84.8 degrees do, in
+// either graphics mode: the same pixels within a few at the glyphs' edges, and the ink on
+// the same side of the reference point, up or down.
+TEST(MetafilePlay, EscapementsOfEveryTurnTurnTextByTheAngleLeft) {
+  struct Case {
+    std::int32_t escapement, withinATurn;
+  };
+  const Case cases[] = {{std::numeric_limits<std::int32_t>::max(), 847},
+                        {std::numeric_limits<std::int32_t>::min(), -848},
+                        {3600 * 5 + 900, 900}};
+  for (std::int32_t mode : {1, 2})
+    for (const Case& c : cases) {
+      SCOPED_TRACE("graphics mode " + std::to_string(mode) + ", escapement " +
+                   std::to_string(c.escapement));
+      auto draw = [&](std::int32_t escapement) {
+        auto graphic = Load(Emf(EmfRedText(
+            {EmfRecord(17, {8}), EmfRecord(9, {1000, 1000}), EmfRecord(11, {1000, 1000})},
+            {.escapement = escapement},
+            EmfTextOutW(u"HHH", {.at = {500, 500}, .graphicsMode = mode}))));
+        return graphic ? DrawAll(*graphic, QSize(200, 200)) : QImage();
+      };
+      const QImage turned = draw(c.escapement), reference = draw(c.withinATurn);
+      ASSERT_FALSE(turned.isNull());
+      ASSERT_FALSE(reference.isNull());
+      const Side side = InkSide(turned, QPoint(100, 100)),
+                 expected = InkSide(reference, {100, 100});
+      EXPECT_EQ(side.x, expected.x);
+      EXPECT_EQ(side.y, expected.y);
+      EXPECT_NE(expected.y, 0);
+      EXPECT_LE(DifferingPixels(turned, reference), 20);
+    }
 }
 
 // In the advanced graphics mode text is mapped as everything else is: under a mapping that
