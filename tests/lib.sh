@@ -158,3 +158,20 @@ enter_file_name() {
   xdotool key Return
   wait_for 50 sh -c "$closed"
 }
+
+# A contrast in hundredths as "11.17:1".
+ratio() { printf '%d.%02d:1' $(($1 / 100)) $(($1 % 100)); }
+
+# The red scroll bar's thumb blinks while the bar holds the focus: takes screenshots, through the
+# sourcing script's `shoot` and `mark_in` (the mark's line for a client rectangle of a shot), until
+# one shows the thumb marked and one shows it plain, at most 40. Sets mark_on (mark_in's line of a
+# marked shot, empty when none), mark_off ("hidden" once a plain shot was seen) and shot (the count).
+shoot_until_thumb_blinks() {
+  local count rest
+  mark_on="" mark_off=""
+  for ((shot = 0; shot < 40 && (${#mark_on} == 0 || ${#mark_off} == 0); shot++)); do
+    shoot "red-bar-$shot"
+    read -r count rest <<<"$(mark_in "red-bar-$shot" 234 132 174 14)"
+    if ((count > 0)); then mark_on="$count $rest"; else mark_off=hidden; fi
+  done
+}

@@ -139,16 +139,8 @@ mark_in() {
   "$mark_tool" "$work/$1.png" "$work/start.png" $((client_x + $2)) $((client_y + $3)) "$4" "$5" \
     ${6:-}
 }
-# A contrast in hundredths as "11.17:1".
-ratio() { printf '%d.%02d:1' $(($1 / 100)) $(($1 % 100)); }
 xdotool windowactivate --sync "$window" key Tab  # from "TEXT" to the red scroll bar
-# The thumb blinks: screenshots until one shows the mark and one does not.
-mark_on="" mark_off=""
-for ((shot = 0; shot < 40 && (${#mark_on} == 0 || ${#mark_off} == 0); shot++)); do
-  shoot "red-bar-$shot"
-  read -r count rest <<<"$(mark_in "red-bar-$shot" 234 132 174 14)"
-  if ((count > 0)); then mark_on="$count $rest"; else mark_off=hidden; fi
-done
+shoot_until_thumb_blinks
 seen="${mark_on:+shown}"
 seen="mark ${seen:-never shown}, ${mark_off:-never hidden}"
 read -r count mark_x mark_y mark_w mark_h ink around contrast <<<"${mark_on:-0 0 0 0 0 0 0 0}"
