@@ -1,4 +1,4 @@
-#include "graphics/Metafile.h"
+#include "graphics/metafile/Metafile.h"
 
 #include <QPainter>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "graphics/Limits.h"
-#include "graphics/MetaDevice.h"
+#include "graphics/metafile/MetaDevice.h"
 #include "graphics/RasterDraw.h"
 #include "graphics/Readers.h"
 

@@ -1,10 +1,10 @@
 // The Windows metafile player: 16-bit records, parameters mostly stored last one first.
 #include <QPainterPath>
 
-#include "graphics/MetaCharset.h"
-#include "graphics/MetaDevice.h"
-#include "graphics/MetaDib.h"
-#include "graphics/MetaPlay.h"
+#include "graphics/metafile/MetaCharset.h"
+#include "graphics/metafile/MetaDevice.h"
+#include "graphics/metafile/MetaDib.h"
+#include "graphics/metafile/MetaPlay.h"
 
 namespace {
 

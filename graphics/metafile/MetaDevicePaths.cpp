@@ -1,6 +1,6 @@
 // MetaDevice's shapes: lines, curves, arcs and filled shapes, the path bracket, region and
 // shaded fills, and the clipped stroke under them all.
-#include "graphics/MetaDevice.h"
+#include "graphics/metafile/MetaDevice.h"
 
 #include <QLineF>
 #include <QLinearGradient>
@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/MetaDeviceGeometry.h"
+#include "graphics/metafile/MetaDeviceGeometry.h"
 
 using metadevice::UnitLength;
 

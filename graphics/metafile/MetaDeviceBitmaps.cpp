@@ -1,10 +1,10 @@
 // MetaDevice's raster output: single pixels, and blits of a bitmap or of the brush with their
 // raster operations.
-#include "graphics/MetaDevice.h"
+#include "graphics/metafile/MetaDevice.h"
 
 #include <cmath>
 
-#include "graphics/MetaDeviceGeometry.h"
+#include "graphics/metafile/MetaDeviceGeometry.h"
 
 using metadevice::kCoordinateLimit;
 using metadevice::RectPath;

@@ -20,7 +20,7 @@
 
 #include "ReaderTestSupport.h"
 #include "core/Errors.h"
-#include "graphics/Metafile.h"
+#include "graphics/metafile/Metafile.h"
 #include "graphics/Readers.h"
 
 using namespace test_support;

@@ -1,4 +1,4 @@
-#include "graphics/MetaDib.h"
+#include "graphics/metafile/MetaDib.h"
 
 #include <algorithm>
 #include <cstdint>

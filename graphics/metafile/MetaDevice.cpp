@@ -1,12 +1,12 @@
 // The device's state: the object table, the mapping from logical units to image pixels, the
 // clip and the saved states, and the one output every drawing goes through. The drawing itself
 // is in the other MetaDevice*.cpp files.
-#include "graphics/MetaDevice.h"
+#include "graphics/metafile/MetaDevice.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/MetaDeviceGeometry.h"
+#include "graphics/metafile/MetaDeviceGeometry.h"
 
 using metadevice::Clamp;
 using metadevice::kCoordinateLimit;

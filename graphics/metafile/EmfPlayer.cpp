@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/MetaCharset.h"
-#include "graphics/MetaDevice.h"
-#include "graphics/MetaDib.h"
-#include "graphics/MetaPlay.h"
+#include "graphics/metafile/MetaCharset.h"
+#include "graphics/metafile/MetaDevice.h"
+#include "graphics/metafile/MetaDib.h"
+#include "graphics/metafile/MetaPlay.h"
 
 namespace {
 

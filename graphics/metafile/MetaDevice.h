@@ -30,7 +30,7 @@
 #include <variant>
 #include <vector>
 
-#include "graphics/MetaRaster.h"
+#include "graphics/metafile/MetaRaster.h"
 
 // The old device's codes, as the records carry them, that the players and the device act on.
 namespace gdi {

@@ -1,7 +1,7 @@
 // MetaDevice's text: the font a record's logical font comes out as on the image, and the
 // string laid out on its reference point, spaced, aligned, turned, widened and stretched as
 // the graphics mode and the mapping ask.
-#include "graphics/MetaDevice.h"
+#include "graphics/metafile/MetaDevice.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -12,7 +12,7 @@
 #include <cmath>
 #include <limits>
 
-#include "graphics/MetaDeviceGeometry.h"
+#include "graphics/metafile/MetaDeviceGeometry.h"
 
 using metadevice::kMaxTextStretch;
 using metadevice::kUnnoticedTextStretch;

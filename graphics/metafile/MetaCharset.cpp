@@ -1,4 +1,4 @@
-#include "graphics/MetaCharset.h"
+#include "graphics/metafile/MetaCharset.h"
 
 #include <QByteArrayView>
 #include <QStringDecoder>

@@ -12,8 +12,8 @@
 #include <QRect>
 
 #include "graphics/Graphic.h"
-#include "graphics/MetaPlay.h"
-#include "graphics/MetaRaster.h"
+#include "graphics/metafile/MetaPlay.h"
+#include "graphics/metafile/MetaRaster.h"
 
 class TMetafile : public TGraphic {
  public:

@@ -1,4 +1,4 @@
-#include "graphics/MetaRaster.h"
+#include "graphics/metafile/MetaRaster.h"
 
 #include <algorithm>
 #include <cstdint>
