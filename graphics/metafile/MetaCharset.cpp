@@ -3,6 +3,8 @@
 #include <QByteArrayView>
 #include <QStringDecoder>
 
+#include "graphics/metafile/MetaCodes.h"
+
 namespace {
 
 // The code page of each LOGFONT character set that names one. SYMBOL_CHARSET's bytes are the
@@ -10,38 +12,38 @@ namespace {
 // are, as are those of a set whose code page is not known here.
 const char* CodePage(std::uint8_t charset) {
   switch (charset) {
-    case 0:  // ANSI_CHARSET
-    case 1:  // DEFAULT_CHARSET: the system's ANSI code page, the Western one here
+    case gdi::kAnsiCharset:
+    case gdi::kDefaultCharset:  // the system's ANSI code page, the Western one here
       return "windows-1252";
-    case 77:  // MAC_CHARSET
+    case gdi::kMacCharset:
       return "macintosh";
-    case 128:  // SHIFTJIS_CHARSET
+    case gdi::kShiftJisCharset:
       return "windows-932";
-    case 129:  // HANGUL_CHARSET
+    case gdi::kHangulCharset:
       return "windows-949";
-    case 134:  // GB2312_CHARSET
+    case gdi::kGb2312Charset:
       return "windows-936";
-    case 136:  // CHINESEBIG5_CHARSET
+    case gdi::kChineseBig5Charset:
       return "windows-950";
-    case 161:  // GREEK_CHARSET
+    case gdi::kGreekCharset:
       return "windows-1253";
-    case 162:  // TURKISH_CHARSET
+    case gdi::kTurkishCharset:
       return "windows-1254";
-    case 163:  // VIETNAMESE_CHARSET
+    case gdi::kVietnameseCharset:
       return "windows-1258";
-    case 177:  // HEBREW_CHARSET
+    case gdi::kHebrewCharset:
       return "windows-1255";
-    case 178:  // ARABIC_CHARSET
+    case gdi::kArabicCharset:
       return "windows-1256";
-    case 186:  // BALTIC_CHARSET
+    case gdi::kBalticCharset:
       return "windows-1257";
-    case 204:  // RUSSIAN_CHARSET
+    case gdi::kRussianCharset:
       return "windows-1251";
-    case 222:  // THAI_CHARSET
+    case gdi::kThaiCharset:
       return "windows-874";
-    case 238:  // EASTEUROPE_CHARSET
+    case gdi::kEastEuropeCharset:
       return "windows-1250";
-    case 255:  // OEM_CHARSET
+    case gdi::kOemCharset:
       return "IBM437";
     default:
       return nullptr;
@@ -51,11 +53,11 @@ const char* CodePage(std::uint8_t charset) {
 // In the code pages of East Asia a byte in these ranges starts a character of two bytes.
 bool LeadByte(std::uint8_t charset, std::uint8_t byte) {
   switch (charset) {
-    case 128:  // Shift JIS
+    case gdi::kShiftJisCharset:
       return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-    case 129:  // Unified Hangul Code
-    case 134:  // GBK
-    case 136:  // Big5
+    case gdi::kHangulCharset:       // Unified Hangul Code
+    case gdi::kGb2312Charset:       // GBK
+    case gdi::kChineseBig5Charset:  // Big5
       return byte >= 0x81 && byte <= 0xFE;
     default:
       return false;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/metafile/MetaCodes.h"
 #include "graphics/metafile/MetaDeviceGeometry.h"
 
 using metadevice::Clamp;

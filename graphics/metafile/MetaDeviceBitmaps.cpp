@@ -1,5 +1,6 @@
 // MetaDevice's raster output: single pixels, and blits of a bitmap or of the brush with their
 // raster operations.
+#include "graphics/metafile/MetaCodes.h"
 #include "graphics/metafile/MetaDevice.h"
 
 #include <cmath>

@@ -1,5 +1,6 @@
 // MetaDevice's shapes: lines, curves, arcs and filled shapes, the path bracket, region and
 // shaded fills, and the clipped stroke under them all.
+#include "graphics/metafile/MetaCodes.h"
 #include "graphics/metafile/MetaDevice.h"
 
 #include <QLineF>

@@ -1,6 +1,7 @@
 // What MetaDevice's strokes and fills paint with: the pen and the brush of the state, turned
 // into Qt's, in image pixels, in their own colours; the binary raster operation combines those
 // with the pixels beneath as they are output.
+#include "graphics/metafile/MetaCodes.h"
 #include "graphics/metafile/MetaDevice.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // MetaDevice's text: the font a record's logical font comes out as on the image, and the
 // string laid out on its reference point, spaced, aligned, turned, widened and stretched as
 // the graphics mode and the mapping ask.
+#include "graphics/metafile/MetaCodes.h"
 #include "graphics/metafile/MetaDevice.h"
 
 #include <QFontMetricsF>

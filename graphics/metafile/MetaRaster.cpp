@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "graphics/Limits.h"
+#include "graphics/metafile/MetaCodes.h"
 
 namespace {
 
-constexpr int kR2CopyPen = 13;
 constexpr std::uint32_t kColour = 0x00FFFFFF, kOpaque = 0xFF000000;
 
 // A binary raster operation is a truth table: code - 1 holds, at bit 2 * pen + dest, the
@@ -15,7 +15,7 @@ constexpr std::uint32_t kColour = 0x00FFFFFF, kOpaque = 0xFF000000;
 // a mask of every colour bit, so one expression serves all sixteen operations.
 struct Rop2Table {
   explicit Rop2Table(int rop2) {
-    const int table = (rop2 >= 1 && rop2 <= 16 ? rop2 : kR2CopyPen) - 1;
+    const int table = (rop2 >= gdi::kR2Black && rop2 <= gdi::kR2White ? rop2 : gdi::kR2CopyPen) - 1;
     for (int i = 0; i < 4; ++i) entry[i] = (table >> i) & 1 ? kColour : 0;
   }
 

@@ -6,9 +6,10 @@
 #include <cmath>
 
 #include "graphics/Limits.h"
-#include "graphics/metafile/MetaDevice.h"
 #include "graphics/RasterDraw.h"
 #include "graphics/Readers.h"
+#include "graphics/metafile/MetaCodes.h"
+#include "graphics/metafile/MetaDevice.h"
 
 namespace {
 

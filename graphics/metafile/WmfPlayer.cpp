@@ -2,6 +2,7 @@
 #include <QPainterPath>
 
 #include "graphics/metafile/MetaCharset.h"
+#include "graphics/metafile/MetaCodes.h"
 #include "graphics/metafile/MetaDevice.h"
 #include "graphics/metafile/MetaDib.h"
 #include "graphics/metafile/MetaPlay.h"
