@@ -15,12 +15,6 @@ using namespace test_support;
 
 namespace {
 
-constexpr QRgb kBlack = 0xFF000000;
-constexpr QRgb kWhite = 0xFFFFFFFF;
-constexpr QRgb kRed = 0xFFFF0000;
-constexpr QRgb kGreen = 0xFF00FF00;
-constexpr QRgb kBlue = 0xFF0000FF;
-
 // A Windows bitmap with a 40-byte info header; `extra` (colour masks or palette) lies between
 // the header and the pixel data.
 Bytes MakeBitmap(InfoHeader info, const Bytes& extra, const Bytes& pixels) {

@@ -31,13 +31,6 @@ using namespace test_support;
 
 namespace {
 
-constexpr QRgb kRed = 0xFFFF0000;
-constexpr QRgb kGreen = 0xFF00FF00;
-constexpr QRgb kBlue = 0xFF0000FF;
-constexpr QRgb kWhite = 0xFFFFFFFF;
-constexpr QRgb kBlack = 0xFF000000;
-constexpr QRgb kYellow = 0xFFFFFF00;
-
 struct FramePlan {
   int left = 0, top = 0, width = 1, height = 1;
   std::vector<int> indices{};  // width x height, row by row

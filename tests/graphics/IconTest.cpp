@@ -16,12 +16,6 @@ using namespace test_support;
 
 namespace {
 
-constexpr QRgb kClear = 0x00000000;
-constexpr QRgb kBlack = 0xFF000000;
-constexpr QRgb kWhite = 0xFFFFFFFF;
-constexpr QRgb kRed = 0xFFFF0000;
-constexpr QRgb kGreen = 0xFF00FF00;
-
 struct Entry {
   std::uint8_t width, height;  // as the directory states them; 0 means 256
   std::uint16_t bitCount;      // as the directory states it

@@ -1,5 +1,6 @@
 // Small helpers for reader tests: little-endian byte building and damaging, loading and
-// refusing, reading suite files, and the pixels a picture draws at its own size.
+// refusing, reading suite files, the pixels a picture draws at its own size, and the colours
+// the tests look for.
 #pragma once
 
 #include <QGuiApplication>
@@ -22,6 +23,15 @@
 #include "graphics/Graphic.h"
 
 namespace test_support {
+
+// The colours the reader tests draw with and look for, as 32-bit ARGB pixels.
+inline constexpr QRgb kClear = 0x00000000;
+inline constexpr QRgb kBlack = 0xFF000000;
+inline constexpr QRgb kWhite = 0xFFFFFFFF;
+inline constexpr QRgb kRed = 0xFFFF0000;
+inline constexpr QRgb kGreen = 0xFF00FF00;
+inline constexpr QRgb kBlue = 0xFF0000FF;
+inline constexpr QRgb kYellow = 0xFFFFFF00;
 
 inline void Put16(Bytes& out, std::uint32_t value) {
   out.push_back(std::uint8_t(value));

@@ -30,11 +30,6 @@ namespace {
 [[maybe_unused]] ::testing::Environment* const kGuiApplication =
     ::testing::AddGlobalTestEnvironment(new GuiApplication);
 
-constexpr QRgb kWhite = 0xFFFFFFFF;
-constexpr QRgb kBlack = 0xFF000000;
-constexpr QRgb kRed = 0xFFFF0000;
-constexpr QRgb kGreen = 0xFF00FF00;
-constexpr QRgb kBlue = 0xFF0000FF;
 constexpr QSize kBox(164, 134);
 
 // COLORREF values: red in the low byte.
