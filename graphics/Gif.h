@@ -52,6 +52,10 @@ struct GifFrame {
 };
 
 class TGIFImage final : public TGraphic, public PictureAnimation {
+  // The tests read the decoded frames and the timeline through this peer (tests/graphics/
+  // GifTestPeer.h); the program itself sees the picture only as a TGraphic and its animation.
+  friend struct GifTestPeer;
+
  public:
   // `loopCount` and `loopStart` are those of GifTimeline. Without frames the picture is blank.
   TGIFImage(int width, int height, std::vector<GifFrame> frames, std::optional<int> loopCount,
@@ -74,8 +78,6 @@ class TGIFImage final : public TGraphic, public PictureAnimation {
   std::optional<int> Start(QRgb beneath) override;
   std::optional<int> Advance() override;
 
-  const std::vector<GifFrame>& Frames() const { return frames_; }
-  const GifTimeline& Timeline() const { return timeline_; }
   // The logical screen as it would be drawn now.
   const QImage& Composition() const { return started_ ? canvas_ : still_; }
 

@@ -7,6 +7,10 @@
 #include <vector>
 
 class GifTimeline {
+  // The tests read the loop's start and the pass count through this peer (tests/graphics/
+  // GifTestPeer.h); the picture box needs only the delays and the steps.
+  friend struct GifTestPeer;
+
  public:
   // The milliseconds a frame stays for a delay of `hundredths` from its graphic control
   // extension; nothing (no extension) and 0 both mean 100 ms.
@@ -21,14 +25,11 @@ class GifTimeline {
   int FrameCount() const { return int(delaysMs_.size()); }
   // The total number of passes, 0 for endless.
   int Passes() const { return passes_; }
-  int LoopStart() const { return loopStart_; }
   int DelayOfFrame(int frame) const { return delaysMs_.at(std::size_t(frame)); }
 
   // Goes back to the first frame of the first pass.
   void Restart();
   int Current() const { return current_; }
-  // The number of the pass the current frame belongs to, counted from 1.
-  int Pass() const { return pass_; }
   bool HasNext() const;
   // The delay before the next frame, or nothing when the current frame is the last one shown.
   std::optional<int> DelayBeforeNext() const;

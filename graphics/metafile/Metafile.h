@@ -16,6 +16,10 @@
 #include "graphics/metafile/MetaRaster.h"
 
 class TMetafile : public TGraphic {
+  // The tests play a picture under smaller limits than the program's through this peer
+  // (tests/graphics/metafile/MetafileFixtures.h); the program always plays within MetaLimits'.
+  friend struct MetafileTestPeer;
+
  public:
   TMetafile(Bytes bytes, MetaInfo info);
 
@@ -28,7 +32,6 @@ class TMetafile : public TGraphic {
   // in the target's pixels (it may reach beyond the target). Where raster operations met pixels
   // the picture had not drawn, `beneath` receives what they make of the pixels under `target`.
   MetaPlayResult Render(QImage& target, const QRect& dest, BeneathTerms* beneath = nullptr) const;
-  void SetLimits(const MetaLimits& limits) { limits_ = limits; }
 
  private:
   // Throws the error of a drawing that cannot be made, unless one was thrown before.

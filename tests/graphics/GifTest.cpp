@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "GifTestPeer.h"
 #include "ReaderTestSupport.h"
 #include "graphics/Dither.h"
 #include "graphics/RasterDraw.h"
@@ -245,7 +246,7 @@ TEST(GifTest, OneFrameIsDrawnDirectlyWithTransparencyAndClipping) {
   EXPECT_EQ(graphic->FrameCount(), 1);
   EXPECT_EQ(graphic->Passes(), 1);
   EXPECT_EQ(graphic->FrameDelays(), std::vector<int>{0});
-  EXPECT_EQ(AsGif(graphic).Frames().at(0).rect, QRect(1, 0, 2, 2));
+  EXPECT_EQ(GifTestPeer::Frames(AsGif(graphic)).at(0).rect, QRect(1, 0, 2, 2));
   const std::vector<QRgb> expected = {kYellow, kRed, kYellow, kYellow, kBlue, kRed};
   EXPECT_EQ(Pixels(Render(*graphic, kYellow, QSize(3, 2))), expected);
   // Stretched by repeating pixels: twice as wide, as high.
@@ -534,9 +535,9 @@ TEST(GifTest, LoopBlockGivesPassesAndTheFrameLaterPassesStartAt) {
       plan.frames[std::size_t(c.blockBeforeFrame)].loopBlockBefore = true;
     auto graphic = Load(MakeGif(plan));
     ASSERT_TRUE(graphic);
-    const GifTimeline& timeline = AsGif(graphic).Timeline();
+    const GifTimeline& timeline = GifTestPeer::Timeline(AsGif(graphic));
     EXPECT_EQ(timeline.Passes(), c.passes);
-    EXPECT_EQ(timeline.LoopStart(), c.loopStart);
+    EXPECT_EQ(GifTestPeer::LoopStart(timeline), c.loopStart);
     EXPECT_EQ(timeline.DelayOfFrame(3), 100);  // a delay of 0 waits 100 ms
   }
 }
@@ -602,7 +603,7 @@ TEST(GifTest, LongAnimationOfFullScreenFramesLoadsAndComposes) {
   ASSERT_NE(animation, nullptr);
   animation->Start(kBlack);
   for (int frame = 1; frame < kFrames; ++frame) animation->Advance();
-  EXPECT_EQ(gif.Timeline().Current(), kFrames - 1);
+  EXPECT_EQ(GifTestPeer::Timeline(gif).Current(), kFrames - 1);
   const QImage& composed = gif.Composition();
   int wrongRows = 0;
   for (int y = 0; y < kHeight; ++y) {
@@ -745,12 +746,12 @@ SuiteOutcome CheckSuiteTest(const std::filesystem::path& dir, const std::string&
   if (gif.Width() != width || gif.Height() != height) outcome.differences += "size differs; ";
   const QString loop = conf.value("config/loop-count").toString();
   const int passes = loop == "infinite" ? 0 : loop.toInt() == 0 ? 1 : loop.toInt();
-  if (gif.Frames().size() > 1 && gif.Timeline().Passes() != passes)
+  if (GifTestPeer::Frames(gif).size() > 1 && GifTestPeer::Timeline(gif).Passes() != passes)
     outcome.differences += "passes differ; ";
 
   // The suite merges images without a delay of their own into the next frame; this program
   // shows every image as a frame. Then only the last compositions are compared.
-  const int ours = std::max(1, int(gif.Frames().size()));
+  const int ours = std::max(1, int(GifTestPeer::Frames(gif).size()));
   const bool sameCount = ours == expectedFrames.size();
   if (!sameCount)
     outcome.notes = std::to_string(ours) + " frames where the suite shows " +
@@ -758,14 +759,14 @@ SuiteOutcome CheckSuiteTest(const std::filesystem::path& dir, const std::string&
   if (gif.Animation()) gif.Start(0);
   const int first = sameCount ? 0 : int(expectedFrames.size()) - 1;
   if (!sameCount)
-    while (gif.Animation() && gif.Timeline().Current() + 1 < ours) gif.Advance();
+    while (gif.Animation() && GifTestPeer::Timeline(gif).Current() + 1 < ours) gif.Advance();
   for (int i = first; i < expectedFrames.size(); ++i) {
     const QImage expected = ExpectedFrame(dir, conf, expectedFrames[i], width, height);
     if (!SameFrame(gif.Composition(), expected))
       outcome.differences += "frame " + std::to_string(i) + " pixels differ; ";
     const QVariant delay = conf.value(expectedFrames[i] + "/delay");
     if (sameCount && ours > 1 && delay.isValid() &&
-        gif.Timeline().DelayOfFrame(i) != GifTimeline::DelayMs(delay.toInt()))
+        GifTestPeer::Timeline(gif).DelayOfFrame(i) != GifTimeline::DelayMs(delay.toInt()))
       outcome.differences += "frame " + std::to_string(i) + " delay differs; ";
     if (i + 1 < expectedFrames.size() && gif.Animation()) gif.Advance();
   }
@@ -817,11 +818,11 @@ TEST(GifSuiteTest, ThreeFrameAnimationMadeHere) {
   auto graphic = Load(ReadFileBytes(file));
   ASSERT_TRUE(graphic);
   TGIFImage& gif = AsGif(graphic);
-  ASSERT_EQ(gif.Frames().size(), 3u);
-  EXPECT_EQ(gif.Frames()[0].disposal, 2);
-  EXPECT_EQ(gif.Frames()[1].disposal, 3);
-  EXPECT_EQ(gif.Frames()[2].disposal, 1);
-  EXPECT_EQ(gif.Timeline().Passes(), 3);
+  ASSERT_EQ(GifTestPeer::Frames(gif).size(), 3u);
+  EXPECT_EQ(GifTestPeer::Frames(gif)[0].disposal, 2);
+  EXPECT_EQ(GifTestPeer::Frames(gif)[1].disposal, 3);
+  EXPECT_EQ(GifTestPeer::Frames(gif)[2].disposal, 1);
+  EXPECT_EQ(GifTestPeer::Timeline(gif).Passes(), 3);
   EXPECT_EQ(graphic->FrameCount(), 3);
   EXPECT_EQ(graphic->Passes(), 3);
   EXPECT_EQ(graphic->FrameDelays(), (std::vector<int>{100, 200, 300}));
@@ -831,10 +832,10 @@ TEST(GifSuiteTest, ThreeFrameAnimationMadeHere) {
   // composition shows only the colour beneath.
   PictureAnimation& animation = *graphic->Animation();
   std::vector<int> delays = {*animation.Start(kYellow)};
-  const QRect middle = gif.Frames()[1].rect;
+  const QRect middle = GifTestPeer::Frames(gif)[1].rect;
   for (std::optional<int> delay = animation.Advance(); delay; delay = animation.Advance()) {
     delays.push_back(*delay);
-    if (gif.Timeline().Current() != 1) continue;
+    if (GifTestPeer::Timeline(gif).Current() != 1) continue;
     const QImage& composed = gif.Composition();
     for (int y = 0; y < composed.height(); ++y)
       for (int x = 0; x < composed.width(); ++x)
@@ -843,12 +844,12 @@ TEST(GifSuiteTest, ThreeFrameAnimationMadeHere) {
         }
   }
   EXPECT_EQ(delays, (std::vector<int>{100, 200, 300, 100, 200, 300, 100, 200}));
-  EXPECT_EQ(gif.Timeline().Current(), 2);
+  EXPECT_EQ(GifTestPeer::Timeline(gif).Current(), 2);
   EXPECT_EQ(gif.Composition(), [&] {
     QImage last(64, 64, QImage::Format_ARGB32);
     last.fill(kYellow);
     QPainter painter(&last);
-    const GifFrame& frame = gif.Frames()[2];
+    const GifFrame& frame = GifTestPeer::Frames(gif)[2];
     painter.drawImage(frame.rect.topLeft(), frame.ToImage());
     return last;
   }());

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "GifTestPeer.h"
+
 namespace {
 
 struct Shown {
@@ -87,7 +89,7 @@ TEST(GifTimelineTest, LoopCountZeroRunsWithoutEnd) {
     ASSERT_EQ(timeline.Current(), step % 3);
   }
   EXPECT_EQ(timeline.DelayBeforeNext(), std::optional<int>(100 * (1 + 1000 % 3)));
-  EXPECT_GT(timeline.Pass(), 300);
+  EXPECT_GT(GifTestPeer::Pass(timeline), 300);
 }
 
 TEST(GifTimelineTest, StepAtTheEndKeepsTheLastFrame) {
@@ -98,7 +100,7 @@ TEST(GifTimelineTest, StepAtTheEndKeepsTheLastFrame) {
   EXPECT_FALSE(timeline.HasNext());
   timeline.Restart();
   EXPECT_EQ(timeline.Current(), 0);
-  EXPECT_EQ(timeline.Pass(), 1);
+  EXPECT_EQ(GifTestPeer::Pass(timeline), 1);
 }
 
 }  // namespace

@@ -200,7 +200,7 @@ TEST(MetafilePlay, RendersOncePerDestination) {
   DrawOnWhite(*graphic, box);
   // With no record allowed any more, the kept rendering still serves the same destination,
   // while a new destination is rendered afresh and shows nothing.
-  static_cast<TMetafile&>(*graphic).SetLimits({0, 1000});
+  MetafileTestPeer::SetLimits(static_cast<TMetafile&>(*graphic), {0, 1000});
   ExpectQuadrantAndLine(DrawOnWhite(*graphic, box));
   const QImage other = DrawOnWhite(*graphic, QRect(0, 0, 100, 100));
   EXPECT_EQ(CountColor(other, box, kRed), 0);

@@ -21,7 +21,7 @@ TEST(MetafileBounds, RecordCapStopsPlaying) {
     QImage image(kBox, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     const MetaPlayResult result = [&] {
-      metafile.SetLimits({cap, 60000});
+      MetafileTestPeer::SetLimits(metafile, {cap, 60000});
       return metafile.Render(image, QRect(QPoint(0, 0), kBox));
     }();
     EXPECT_EQ(result.capped, cap == 4);
@@ -64,7 +64,7 @@ TEST(MetafileBounds, ManyRecordsStopAtTheCap) {
   auto graphic = Load(Wmf(records));
   ASSERT_TRUE(graphic);
   auto& metafile = static_cast<TMetafile&>(*graphic);
-  metafile.SetLimits({100000, 60000});
+  MetafileTestPeer::SetLimits(metafile, {100000, 60000});
   QImage image(kBox, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   const MetaPlayResult result = metafile.Render(image, QRect(QPoint(0, 0), kBox));
@@ -100,7 +100,7 @@ TEST(MetafileBounds, HugeCoordinatesAndPenWidthsArePlayedThrough) {
   ASSERT_TRUE(emf && wmf);
   for (TGraphic* graphic : {emf.get(), wmf.get()}) {
     auto& metafile = static_cast<TMetafile&>(*graphic);
-    metafile.SetLimits({1000000, 600000});
+    MetafileTestPeer::SetLimits(metafile, {1000000, 600000});
     QImage image(kBox, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     const MetaPlayResult result = metafile.Render(image, QRect(QPoint(0, 0), kBox));

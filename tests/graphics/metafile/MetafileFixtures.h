@@ -28,6 +28,14 @@
 #include "graphics/Readers.h"
 #include "graphics/metafile/Metafile.h"
 
+// Plays a picture under smaller limits than the program's; TMetafile names this peer a friend so
+// that no setter is in its interface.
+struct MetafileTestPeer {
+  static void SetLimits(TMetafile& metafile, const MetaLimits& limits) {
+    metafile.limits_ = limits;
+  }
+};
+
 namespace metafile_test {
 
 using namespace test_support;
