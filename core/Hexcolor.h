@@ -1,4 +1,4 @@
-// Namespaces: platform stand-ins global, our unit Hexcolor, a room's codes its own, helpers unnamed
+// Which namespace a name goes in: see "Namespaces" in docs/ARCHITECTURE.md.
 //
 // The main window's logic: its controls as plain state and its handlers. The Qt window derives
 // from TForm1State and binds its widgets to these members; tests run the same handlers without

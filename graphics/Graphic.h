@@ -1,4 +1,4 @@
-// Namespaces: platform stand-ins global, our unit Hexcolor, a room's codes its own, helpers unnamed
+// Which namespace a name goes in: see "Namespaces" in docs/ARCHITECTURE.md.
 //
 // A picture of one of the registered kinds, as the picture box draws it, and the value-or-error
 // type every reader returns. Readers never throw; the picture holder turns a LoadError into the
