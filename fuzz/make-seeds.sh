@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes small seed files for each fuzz target into DIR/<target>/, drawn here with ImageMagick
-# and, by fuzz/make-seeds.py, made by hand for the paths of the readers that those pictures and
-# the public suites do not reach, so no public suite file is copied into the project.
+# and, by fuzz/make-seeds.py (the metafile target's by fuzz/metafile/make-seeds.py), made by hand
+# for the paths of the readers that those pictures and the public suites do not reach, so no
+# public suite file is copied into the project.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 out=${1:?usage: make-seeds.sh DIR}
@@ -24,6 +25,7 @@ convert -size 7x5 gradient:red-blue -type Palette BMP3:bitmap/pal8.bmp
 convert -size 16x16 gradient:red-blue icon/one.ico
 convert -size 32x32 gradient:red-blue \( -clone 0 -resize 16x16 \) icon/two.ico
 python3 "$here/make-seeds.py" .
+python3 "$here/metafile/make-seeds.py" metafile
 # The holder target's first byte picks the extension: 0 jpg, 1 JPEG, 2 gif, 3 bmp, 4 ico,
 # 5 wmf, 6 Emf, 7 png, 8 none; with its top bit set the file does not exist.
 add() { { printf "\\x$(printf %02x "$1")"; cat "$2"; } > "holder/$3"; }
