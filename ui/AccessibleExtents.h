@@ -2,9 +2,9 @@
 // AT-SPI bridge answers Component.GetExtents, GetPosition, GetSize and GetImageExtents, and the
 // text's character extents, with QAccessibleInterface::rect() and its kin as they are, in Qt's
 // logical pixels, without the window's device pixel ratio: at any scale factor but 1 a
-// magnifier or a screen reader's "where is the focus" points to the wrong place. Qt 6.4 and
-// 6.8.2 do so alike; at QT_SCALE_FACTOR=2 a bare Qt window reports a button at (300, 214)
-// 100x30 that the screen shows at (600, 427) 200x60. Every interface Qt or the program makes
+// magnifier or a screen reader's "where is the focus" points to the wrong place. Qt 6.4, 6.8.2
+// and 6.11.2 do so alike; at QT_SCALE_FACTOR=2 a bare Qt window reports a button at
+// (300, 214) 100x30 that the screen shows at (600, 427) 200x60. Every interface Qt or the program makes
 // for a widget, and every part of one without an object of its own (a list's items, a table's
 // cells and headers), is wrapped in one that forwards everything to it and maps its places
 // (the control's rectangle, the point asked about by childAt, a text's character rectangles, an
