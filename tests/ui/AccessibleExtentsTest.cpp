@@ -66,7 +66,8 @@ QAccessibleInterface* LateLabelInterface(const QString& className, QObject* obje
 // named "probe", told apart by its role.
 class TProbeInterface : public QAccessibleObject {
  public:
-  TProbeInterface(QObject* object, QAccessible::Role role) : QAccessibleObject(object), role_(role) {}
+  TProbeInterface(QObject* object, QAccessible::Role role)
+      : QAccessibleObject(object), role_(role) {}
   QAccessibleInterface* parent() const override { return nullptr; }
   QAccessibleInterface* child(int) const override { return nullptr; }
   int childCount() const override { return 0; }
