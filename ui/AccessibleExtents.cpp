@@ -281,8 +281,11 @@ QAccessibleInterface* TDeviceExtents::childAt(int x, int y) const {
 // Asked first for every object: makes, through the other factories, the interface Qt or the
 // program would make for a widget, and stands for it. Qt takes a plain function with no state
 // beside it, so rather than keep a flag against being asked again for the same object, it steps
-// out of the line while the others are asked and comes back at its head. Qt asks the factories
-// by index from the last installed, so those still to be asked keep their places.
+// out of the line while the others are asked and comes back at its head. That leans on how Qt
+// walks its list of factories, which Qt does not document: from the one installed last towards
+// the first, each by its index, so that those still to be asked keep their places while this one
+// leaves and comes back, and the one installed last is the one asked first.
+// AccessibleExtentsTest::qtAsksTheLastInstalledFactoryFirst holds Qt to that.
 QAccessibleInterface* WrapWidgetInterface(const QString&, QObject* object) {
   if (!qobject_cast<QWidget*>(object)) return nullptr;
   QAccessible::removeFactory(WrapWidgetInterface);

@@ -2,7 +2,6 @@
 
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QStylePainter>
 
 #include "ui/FocusMark.h"
 
@@ -17,10 +16,7 @@ QRect TCheckBox::FocusRect() const {
 }
 
 void TCheckBox::paintEvent(QPaintEvent*) {
-  QStylePainter painter(this);
   QStyleOptionButton option;
   initStyleOption(&option);
-  FocusMark::LeaveFocusOut(option);
-  painter.drawControl(QStyle::CE_CheckBox, option);
-  FocusMark::DrawFor(painter, this, FocusRect());
+  FocusMark::PaintControl(this, QStyle::CE_CheckBox, option, FocusRect());
 }

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 #include <QStyleOption>
+#include <QStylePainter>
+#include <QVariant>
 #include <QWidget>
 
 #include "core/Colors.h"
@@ -9,16 +11,27 @@
 
 namespace FocusMark {
 
-// Qt's own flag for a window whose focus the keyboard has moved; Qt sets it too when Tab moves
-// the focus, and nothing in the program clears it.
+namespace {
+// The window's own record that the keyboard has moved its focus. Qt keeps a flag of its own for
+// this, Qt::WA_KeyboardFocusChange, but sets and clears it by its own rule, which is not the
+// desktop's and which changed between Qt releases: Qt 6.4 and 6.8 keep it once a Tab has set
+// it, while Qt 6.11 clears it whenever the focus is given with Qt::OtherFocusReason or
+// Qt::MouseFocusReason, so that an arrow key's move, or a focus the program gives, would hide
+// the rectangles again. The desktop shows them from the keyboard's first use there to the end
+// of the window. Nothing here reads Qt's flag, and the style's own focus frame is taken out of
+// every control's painting (LeaveFocusOut); FocusMarkTest finds any frame drawn beside the
+// dotted rectangle.
+constexpr char kCuesProperty[] = "hexcolorFocusCuesShown";
+}  // namespace
+
 bool CuesShown(const QWidget* control) {
   const QWidget* window = control ? control->window() : nullptr;
-  return window && window->testAttribute(Qt::WA_KeyboardFocusChange);
+  return window && window->property(kCuesProperty).toBool();
 }
 
 void ShowCues(QWidget* window) {
-  if (!window || window->testAttribute(Qt::WA_KeyboardFocusChange)) return;
-  window->setAttribute(Qt::WA_KeyboardFocusChange);
+  if (!window || window->property(kCuesProperty).toBool()) return;
+  window->setProperty(kCuesProperty, true);
   if (QWidget* focused = window->focusWidget()) focused->update();
 }
 
@@ -47,6 +60,14 @@ void DrawFor(QPainter& painter, const QWidget* control, const QRect& rect) {
 }
 
 void LeaveFocusOut(QStyleOption& option) { option.state &= ~QStyle::State_HasFocus; }
+
+void PaintControl(QWidget* control, QStyle::ControlElement element, QStyleOption& option,
+                  const QRect& rect) {
+  QStylePainter painter(control);
+  LeaveFocusOut(option);
+  painter.drawControl(element, option);
+  DrawFor(painter, control, rect);
+}
 
 QColor Ink(const QColor& background) {
   const TColor back = RGB(background.red(), background.green(), background.blue());

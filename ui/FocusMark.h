@@ -6,9 +6,9 @@
 
 #include <QColor>
 #include <QRect>
+#include <QStyle>
 
 class QPainter;
-class QStyleOption;
 class QWidget;
 
 namespace FocusMark {
@@ -29,6 +29,10 @@ void DrawFor(QPainter& painter, const QWidget* control, const QRect& rect);
 // Takes the focus out of a style option, so that the style draws no focus frame of its own
 // beside the dotted rectangle.
 void LeaveFocusOut(QStyleOption& option);
+// Paints `control` as the style draws `element` from `option`, without the style's own focus
+// frame, and then the control's focus rectangle at `rect` when it shows one.
+void PaintControl(QWidget* control, QStyle::ControlElement element, QStyleOption& option,
+                  const QRect& rect);
 
 // Returns black or white, whichever contrasts more with `background`.
 QColor Ink(const QColor& background);

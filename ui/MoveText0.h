@@ -17,14 +17,18 @@ class TForm2 : public QDialog {
   // Shows modally in a nested loop and returns when the window is closed.
   void ShowModal();
 
-  TBitBtn *BitBtn1 = nullptr, *BitBtn2 = nullptr, *BitBtn3 = nullptr, *BitBtn4 = nullptr;
+  TBitBtn* BitBtn1 = nullptr;  // up: the top button
+  TBitBtn* BitBtn2 = nullptr;  // left: the middle row's left button
+  TBitBtn* BitBtn3 = nullptr;  // right: the middle row's right button
+  TBitBtn* BitBtn4 = nullptr;  // down: the bottom button
 
   // Places the outer frame at the main window's outer frame + (180, 120).
   void FormShow();
-  void BitBtn1Click();
-  void BitBtn2Click();
-  void BitBtn3Click();
-  void BitBtn4Click();
+  // Each click moves the main window's preview word one pixel.
+  void BitBtn1Click();  // up
+  void BitBtn2Click();  // left
+  void BitBtn3Click();  // right
+  void BitBtn4Click();  // down
 
  protected:
   void showEvent(QShowEvent* event) override;

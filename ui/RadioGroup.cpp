@@ -30,12 +30,9 @@ QRect TRadioItem::FocusRect() const {
 }
 
 void TRadioItem::paintEvent(QPaintEvent*) {
-  QStylePainter painter(this);
   QStyleOptionButton option;
   initStyleOption(&option);
-  FocusMark::LeaveFocusOut(option);
-  painter.drawControl(QStyle::CE_RadioButton, option);
-  FocusMark::DrawFor(painter, this, FocusRect());
+  FocusMark::PaintControl(this, QStyle::CE_RadioButton, option, FocusRect());
 }
 
 std::vector<QRect> RadioItemRects(QSize group, int cellHeight, int count) {

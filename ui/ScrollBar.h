@@ -9,7 +9,8 @@
 // maximum, Page Up and Page Down one page, Home and End to the ends; with Alt held none of
 // them moves the bar. Qt's own bar swaps Left and Right, since it is made with inverted
 // controls for the sake of the wheel; the wheel keeps Qt's direction (down towards the
-// maximum). Every move is a slider action, so a bound state hears it as any other move.
+// maximum). HexcolorTest::qtsOwnBarSwapsLeftAndRight holds Qt's bar to that swap. Every move is
+// a slider action, so a bound state hears it as any other move.
 //
 // Focus mark: while the bar holds the focus in the active window its thumb blinks, filled in
 // black or white (whichever stands out from the bar's ground) for half the desktop's cursor

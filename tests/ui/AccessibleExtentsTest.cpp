@@ -3,6 +3,7 @@
 // a message box answering in device pixels while keeping everything else Qt's. ctest runs the
 // test at scale factors 1, 1.5 and 2 (QT_SCALE_FACTOR).
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QLabel>
@@ -61,12 +62,52 @@ QAccessibleInterface* LateLabelInterface(const QString& className, QObject* obje
   return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Note);
 }
 
+// What the factories of qtAsksTheLastInstalledFactoryFirst make: an interface for a plain object
+// named "probe", told apart by its role.
+class TProbeInterface : public QAccessibleObject {
+ public:
+  TProbeInterface(QObject* object, QAccessible::Role role)
+      : QAccessibleObject(object), role_(role) {}
+  QAccessibleInterface* parent() const override { return nullptr; }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QString text(QAccessible::Text) const override { return {}; }
+  QAccessible::Role role() const override { return role_; }
+  QAccessible::State state() const override { return {}; }
+
+ private:
+  QAccessible::Role role_;
+};
+
+bool IsProbe(const QObject* object) {
+  return object && !object->isWidgetType() && object->objectName() == QLatin1String("probe");
+}
+QAccessibleInterface* EarlierProbeFactory(const QString&, QObject* object) {
+  return IsProbe(object) ? new TProbeInterface(object, QAccessible::Note) : nullptr;
+}
+QAccessibleInterface* LaterProbeFactory(const QString&, QObject* object) {
+  return IsProbe(object) ? new TProbeInterface(object, QAccessible::Chart) : nullptr;
+}
+// Steps out of the line while it asks the others and comes back, as the device-pixel wrapping
+// does; it keeps the role of what the others made.
+QAccessible::Role steppedOver = QAccessible::NoRole;
+QAccessibleInterface* SteppingProbeFactory(const QString&, QObject* object) {
+  if (!IsProbe(object)) return nullptr;
+  QAccessible::removeFactory(SteppingProbeFactory);
+  QAccessibleInterface* inner = QAccessible::queryAccessibleInterface(object);
+  QAccessible::installFactory(SteppingProbeFactory);
+  steppedOver = inner ? inner->role() : QAccessible::NoRole;
+  return new TProbeInterface(object, QAccessible::Graphic);
+}
+
 }  // namespace
 
 class AccessibleExtentsTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void qtAsksTheLastInstalledFactoryFirst();
   void interfacesMadeBeforeTheSetUpAreRenewed();
   void toDevice_data();
   void toDevice();
@@ -82,6 +123,46 @@ class AccessibleExtentsTest : public QObject {
   void anotherSetUpPutsTheWrappingFirstAgain();
   void itemsAndCellsOfViews();
 };
+
+// The wrapping is made by a factory that must be asked before every other, and that asks the
+// others while it stands out of their line; Qt's documentation says neither in what order it
+// asks its factories nor what a factory may do to the list while it is asked. Qt 6.4, 6.8 and
+// 6.11 ask the one installed last first, and go on from there towards the first, so that a
+// factory which steps out and comes back is asked first again and the others keep their order.
+// Should a Qt ask them otherwise, this fails before any place is seen to be wrong.
+void AccessibleExtentsTest::qtAsksTheLastInstalledFactoryFirst() {
+  const auto uninstall = qScopeGuard([] {
+    for (auto* factory : {EarlierProbeFactory, LaterProbeFactory, SteppingProbeFactory})
+      QAccessible::removeFactory(factory);
+  });
+  auto roleOfNew = [](QAccessible::Role* stepped = nullptr) {
+    QObject probe;
+    probe.setObjectName(QStringLiteral("probe"));
+    steppedOver = QAccessible::NoRole;
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&probe);
+    if (stepped) *stepped = steppedOver;
+    return made ? made->role() : QAccessible::NoRole;
+  };
+  QAccessible::installFactory(EarlierProbeFactory);
+  QCOMPARE(roleOfNew(), QAccessible::Note);
+  QAccessible::installFactory(LaterProbeFactory);
+  QCOMPARE(roleOfNew(), QAccessible::Chart);
+  QAccessible::installFactory(SteppingProbeFactory);
+  QAccessible::Role stepped = QAccessible::NoRole;
+  for (int round = 0; round < 2; ++round) {
+    // First asked, and again first once it has stepped back in; what it stepped over is the
+    // later of the other two.
+    QCOMPARE(roleOfNew(&stepped), QAccessible::Graphic);
+    QCOMPARE(stepped, QAccessible::Chart);
+  }
+  QAccessible::removeFactory(LaterProbeFactory);
+  QCOMPARE(roleOfNew(&stepped), QAccessible::Graphic);
+  QCOMPARE(stepped, QAccessible::Note);
+  // Put back, a factory goes to the head of the line, before the stepping one.
+  QAccessible::installFactory(LaterProbeFactory);
+  QCOMPARE(roleOfNew(&stepped), QAccessible::Chart);
+  QCOMPARE(stepped, QAccessible::NoRole);
+}
 
 void AccessibleExtentsTest::interfacesMadeBeforeTheSetUpAreRenewed() {
   // A focus change while a window is built makes an interface before the set-up has run.

@@ -411,6 +411,13 @@ void FocusMarkTest::mouseFocusShowsNoRectangleUntilTheKeyboardIsUsed() {
   QTest::mouseClick(form_->Ui.BitBtn2, Qt::LeftButton);
   QTRY_VERIFY(form_->Ui.BitBtn2->hasFocus());
   QVERIFY(OutlinePixelsOf(form_->Ui.BitBtn2, form_->Ui.BitBtn1) > 0);
+  // Whatever reason a later focus is given for, the window keeps its rectangles.
+  for (const Qt::FocusReason reason : {Qt::MouseFocusReason, Qt::OtherFocusReason,
+                                       Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+    form_->Ui.BitBtn1->setFocus(reason);
+    QVERIFY(FocusMark::CuesShown(form_->Ui.BitBtn1));
+    QVERIFY(OutlinePixelsOf(form_->Ui.BitBtn1, form_->Ui.BitBtn3) > 0);
+  }
 }
 
 void FocusMarkTest::OpenMoveText(const std::function<void()>& open,

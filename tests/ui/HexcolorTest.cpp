@@ -59,6 +59,7 @@ class HexcolorTest : public QObject {
   void scrollBarActionsGoThroughTheSetter();
   void scrollBarKeys_data();
   void scrollBarKeys();
+  void qtsOwnBarSwapsLeftAndRight();
   void wheelKeepsItsDirection();
   void stateChangesReachTheWidgets();
   void clickOnRadioItems();
@@ -399,6 +400,26 @@ void HexcolorTest::scrollBarKeys() {
   std::snprintf(code, sizeof code, "#%02X0000", expected);
   QCOMPARE(form_->edText.Text.Get(), std::string(code));
   QCOMPARE(FocusName(), QStringLiteral("sbr"));
+}
+
+// TScrollBar takes the arrow keys itself because Qt's own horizontal bar, made with inverted
+// controls so that the wheel scrolls the usual way, moves Left towards the maximum and Right
+// towards the minimum (Qt 6.4, 6.8 and 6.11 alike). Should a Qt stop swapping them, this fails,
+// and the bar's own keys may be Qt's again.
+void HexcolorTest::qtsOwnBarSwapsLeftAndRight() {
+  QScrollBar bar(Qt::Horizontal);
+  bar.setRange(0, 255);
+  bar.setFocusPolicy(Qt::StrongFocus);
+  QVERIFY(bar.invertedControls());
+  const struct {
+    Qt::Key key;
+    int expected;
+  } moves[] = {{Qt::Key_Left, 101}, {Qt::Key_Right, 99}, {Qt::Key_Up, 99}, {Qt::Key_Down, 101}};
+  for (const auto& move : moves) {
+    bar.setValue(100);
+    QTest::keyClick(&bar, move.key);
+    QCOMPARE(bar.value(), move.expected);
+  }
 }
 
 void HexcolorTest::wheelKeepsItsDirection() {

@@ -1,13 +1,23 @@
 // The two windows as they first show, to the pixel, and the fonts their texts are laid out
 // with. Each window is grabbed the way it first appears (the main window shown and active with
 // the focus on "TEXT", the move-text window opened by "Move Text") and compared pixel for pixel
-// with a reference picture in tests/ui/pixels/; a table of every control's place and of the
-// faces, sizes and advances its text gets is compared line for line with the table beside it.
-// ctest runs the test twice: at a device pixel ratio of 1 and with QT_SCALE_FACTOR=2, each
-// against its own references.
+// with a reference picture; a table of every control's place and of the faces and pixel sizes
+// its text gets is compared line for line with the table beside it, and the advances and
+// heights the font rasteriser gives those texts with a table of their own. ctest runs the test
+// twice: at a device pixel ratio of 1 and with QT_SCALE_FACTOR=2, each against its own
+// references.
+//
+// The layout table, tests/ui/pixels/<window>-ratio<n>.txt, is one for every release: the
+// window's layout must not move on any. The pictures and the text measures are kept per release
+// in tests/ui/pixels/<release>/, <release> being the VERSION_CODENAME of os-release (Debian 12
+// bookworm, 13 trixie; unstable and testing both name the next release, forky). They go by the
+// release, not by one library's version, because what draws the glyphs is the release's whole
+// font stack: FreeType's hinting, HarfBuzz, fontconfig's settings, the font packages and Qt's
+// own glyph cache and style. Unstable's CJK captions, for one, rasterise a pixel shorter than
+// Debian 12's. Each release's pictures are looked at once before they are committed.
 //
 // A failure writes what this build shows into pixels-actual/ in the working folder (the
-// picture, its difference from the reference in red, and the table). When a change of the look
+// picture, its difference from the reference in red, and the tables). When a change of the look
 // is meant, copy those files over the references.
 #include <QApplication>
 #include <QCheckBox>
@@ -34,6 +44,23 @@
 namespace {
 
 QString ReferenceDir() { return QStringLiteral(HEXCOLOR_FIXTURES_DIR "/ui/pixels"); }
+
+// The release this machine runs, as os-release names it: its VERSION_CODENAME, or "unknown".
+QString Release() {
+  for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
+    QFile file(QString::fromLatin1(path));
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    for (const QByteArray& line : file.readAll().split('\n'))
+      if (line.startsWith("VERSION_CODENAME=")) {
+        QString name = QString::fromUtf8(line.mid(int(sizeof "VERSION_CODENAME=") - 1)).trimmed();
+        name.remove(u'"');
+        if (!name.isEmpty()) return name;
+      }
+    break;
+  }
+  return QStringLiteral("unknown");
+}
+QString ReleaseDir() { return QDir(ReferenceDir()).filePath(Release()); }
 QString ActualDir() { return QDir::current().filePath(QStringLiteral("pixels-actual")); }
 
 QString RatioSuffix() { return QStringLiteral("-ratio%1").arg(qRound(qApp->devicePixelRatio())); }
@@ -48,8 +75,8 @@ QString ShownText(const QWidget* widget) {
 }
 
 // The faces the glyphs of `text` come from in `font` on `device`, run by run, with their
-// pixel sizes; then the advance and the height the control is measured with.
-QString Measure(const QString& text, const QFont& font, const QPaintDevice* device) {
+// pixel sizes.
+QString Faces(const QString& text, const QFont& font, const QPaintDevice* device) {
   QTextLayout layout(text, font, const_cast<QPaintDevice*>(device));
   layout.beginLayout();
   layout.createLine();
@@ -64,14 +91,20 @@ QString Measure(const QString& text, const QFont& font, const QPaintDevice* devi
                  .arg(run.glyphIndexes().size());
   }
   faces.sort();  // the order of the runs is Qt's own
+  return QStringLiteral(" \"%1\" [%2]").arg(text, faces.join(QStringLiteral(", ")));
+}
+
+// The advance and the height `text` is measured with in `font` on `device`.
+QString Measures(const QString& text, const QFont& font, const QPaintDevice* device) {
   const QFontMetrics metrics(font, device);
-  return QStringLiteral(" \"%1\" [%2] advance %3 height %4")
-      .arg(text, faces.join(QStringLiteral(", ")))
+  return QStringLiteral(" advance %1 height %2")
       .arg(metrics.horizontalAdvance(text))
       .arg(metrics.height());
 }
 
-void Describe(const QWidget* widget, int depth, QStringList& lines) {
+// A line for `widget` and each control in it: in `layout` its place and the faces of its text,
+// in `measures` its text's advance and height.
+void Describe(const QWidget* widget, int depth, QStringList& layout, QStringList& measures) {
   const QRect at = widget->isWindow() ? QRect(QPoint(), widget->size()) : widget->geometry();
   QString line = QStringLiteral("%1%2 %3 %4,%5 %6x%7%8")
                      .arg(QString(2 * depth, u' '), widget->objectName(),
@@ -81,15 +114,22 @@ void Describe(const QWidget* widget, int depth, QStringList& lines) {
                      .arg(at.width())
                      .arg(at.height())
                      .arg(widget->isVisibleTo(widget->window()) ? QString() : " hidden");
+  QString measured;
   // A window's own font is measured by its digit "0", which its layout is scaled by.
   const QString text = widget->isWindow() ? QStringLiteral("0") : ShownText(widget);
-  if (!text.isEmpty()) line += Measure(text, widget->font(), widget);
-  if (!widget->toolTip().isEmpty())
-    line += QStringLiteral(" hint") + Measure(widget->toolTip(), QToolTip::font(), widget);
-  lines << line;
+  if (!text.isEmpty()) {
+    line += Faces(text, widget->font(), widget);
+    measured += Measures(text, widget->font(), widget);
+  }
+  if (!widget->toolTip().isEmpty()) {
+    line += QStringLiteral(" hint") + Faces(widget->toolTip(), QToolTip::font(), widget);
+    measured += QStringLiteral(" hint") + Measures(widget->toolTip(), QToolTip::font(), widget);
+  }
+  layout << line;
+  if (!measured.isEmpty()) measures << QString(2 * depth, u' ') + widget->objectName() + measured;
   for (const QObject* child : widget->children())
     if (auto* w = qobject_cast<const QWidget*>(child); w && !w->isWindow())
-      Describe(w, depth + 1, lines);
+      Describe(w, depth + 1, layout, measures);
 }
 
 QImage Differences(const QImage& actual, const QImage& reference, int* count, QRect* box) {
@@ -131,6 +171,7 @@ class WindowPixelsTest : public QObject {
   void cleanup();
   void windowsToThePixel();
   void layoutAndFonts();
+  void textMeasures();
   void oneChangedPixelIsSeen();
 
  private:
@@ -140,7 +181,8 @@ class WindowPixelsTest : public QObject {
                 const std::function<void()>& whileOpen);
   static QImage Grab(QWidget* window);
   static void ComparePicture(const QString& name, const QImage& actual);
-  static void CompareTable(const QString& name, const QStringList& actual);
+  // Compares `actual` with the reference table `file` in the folder `dir`.
+  static void CompareTable(const QString& dir, const QString& file, const QStringList& actual);
 
   TForm1* main_ = nullptr;
 };
@@ -180,10 +222,10 @@ void WindowPixelsTest::ShowBoth(const std::function<void()>& whileMainShown,
 void WindowPixelsTest::ComparePicture(const QString& name, const QImage& actual) {
   const QString file = name + RatioSuffix() + QStringLiteral(".png");
   const QImage reference =
-      QImage(QDir(ReferenceDir()).filePath(file)).convertToFormat(QImage::Format_RGB32);
+      QImage(QDir(ReleaseDir()).filePath(file)).convertToFormat(QImage::Format_RGB32);
   if (reference.isNull()) SaveActual(file, actual);
-  QVERIFY2(!reference.isNull(),
-           qPrintable("no reference picture " + file + "; this build's is in " + ActualDir()));
+  QVERIFY2(!reference.isNull(), qPrintable("no reference picture " + Release() + "/" + file +
+                                           "; this build's is in " + ActualDir()));
   if (reference.size() != actual.size()) SaveActual(file, actual);
   QCOMPARE(actual.size(), reference.size());
   int count = 0;
@@ -203,13 +245,13 @@ void WindowPixelsTest::ComparePicture(const QString& name, const QImage& actual)
                                       .arg(ActualDir())));
 }
 
-void WindowPixelsTest::CompareTable(const QString& name, const QStringList& actual) {
-  const QString file = name + RatioSuffix() + QStringLiteral(".txt");
-  QFile reference(QDir(ReferenceDir()).filePath(file));
+void WindowPixelsTest::CompareTable(const QString& dir, const QString& file,
+                                    const QStringList& actual) {
+  QFile reference(QDir(dir).filePath(file));
   const QByteArray written = actual.join(u'\n').toUtf8() + '\n';
   if (!reference.open(QIODevice::ReadOnly)) WriteActual(file, written);
-  QVERIFY2(reference.isOpen(),
-           qPrintable("no reference table " + file + "; this build's is in " + ActualDir()));
+  QVERIFY2(reference.isOpen(), qPrintable("no reference table " + reference.fileName() +
+                                          "; this build's is in " + ActualDir()));
   const QStringList expected =
       QString::fromUtf8(reference.readAll()).split(u'\n', Qt::SkipEmptyParts);
   if (expected != actual) WriteActual(file, written);
@@ -230,10 +272,19 @@ void WindowPixelsTest::windowsToThePixel() {
 }
 
 void WindowPixelsTest::layoutAndFonts() {
-  QStringList mainTable, moveTextTable;
-  ShowBoth([&] { Describe(main_, 0, mainTable); }, [&] { Describe(Form2, 0, moveTextTable); });
-  CompareTable(QStringLiteral("Form1"), mainTable);
-  CompareTable(QStringLiteral("Form2"), moveTextTable);
+  QStringList mainTable, moveTextTable, mainMeasures, moveTextMeasures;
+  ShowBoth([&] { Describe(main_, 0, mainTable, mainMeasures); },
+           [&] { Describe(Form2, 0, moveTextTable, moveTextMeasures); });
+  CompareTable(ReferenceDir(), "Form1" + RatioSuffix() + ".txt", mainTable);
+  CompareTable(ReferenceDir(), "Form2" + RatioSuffix() + ".txt", moveTextTable);
+}
+
+void WindowPixelsTest::textMeasures() {
+  QStringList mainTable, moveTextTable, mainMeasures, moveTextMeasures;
+  ShowBoth([&] { Describe(main_, 0, mainTable, mainMeasures); },
+           [&] { Describe(Form2, 0, moveTextTable, moveTextMeasures); });
+  CompareTable(ReleaseDir(), "Form1" + RatioSuffix() + "-measures.txt", mainMeasures);
+  CompareTable(ReleaseDir(), "Form2" + RatioSuffix() + "-measures.txt", moveTextMeasures);
 }
 
 void WindowPixelsTest::oneChangedPixelIsSeen() {
