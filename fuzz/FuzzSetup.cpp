@@ -18,9 +18,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 #ifdef FUZZ_HAS_LSAN
   // What Qt sets up here (the application, its font database and caches, FreeType's and
   // HarfBuzz's state for the faces loaded) lives to the end of the process, and some Qt
-  // releases free part of it at exit and lose the rest. None of it is an input's doing: the
-  // leak check counts it as reachable, and whatever a reader leaks is still found, per input
-  // as at exit, unless this state holds it.
+  // releases (6.11) free part of it at exit and lose the rest. None of it is an input's doing:
+  // the leak check takes what is allocated here, and what that holds, as reachable. Whatever a
+  // reader leaks is still found, per input as at exit, unless Qt's own state holds it.
   __lsan::ScopedDisabler setupIsNoLeak;
 #endif
   qputenv("QT_QPA_PLATFORM", "offscreen");
