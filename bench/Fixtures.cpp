@@ -16,7 +16,7 @@ namespace bench {
 namespace {
 
 bool Exists(const std::string& path) {
-  struct stat info {};
+  struct stat info = {};
   return ::stat(path.c_str(), &info) == 0 && info.st_size > 0;
 }
 

@@ -7,7 +7,22 @@
 #include <QImage>
 #include <QPainter>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define FUZZ_HAS_LSAN 1
+#endif
+#endif
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+#ifdef FUZZ_HAS_LSAN
+  // What Qt sets up here (the application, its font database and caches, FreeType's and
+  // HarfBuzz's state for the faces loaded) lives to the end of the process, and some Qt
+  // releases (6.11) free part of it at exit and lose the rest. None of it is an input's doing:
+  // the leak check takes what is allocated here, and what that holds, as reachable. Whatever a
+  // reader leaks is still found, per input as at exit, unless Qt's own state holds it.
+  __lsan::ScopedDisabler setupIsNoLeak;
+#endif
   qputenv("QT_QPA_PLATFORM", "offscreen");
   // The continuous-fuzzing engine runs the targets on a machine with no fonts installed; its
   // build puts the fonts beside the targets (a Qt built without fontconfig reads this folder).

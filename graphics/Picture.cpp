@@ -89,7 +89,7 @@ Bytes ReadWholeFile(const std::string& fileName) {
   // file that is not a regular one.
   FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (file.get() < 0) RaiseOpenError(fileName, errno);
-  struct stat info {};
+  struct stat info = {};
   if (::fstat(file.get(), &info) != 0) RaiseOpenError(fileName, errno);
   if (S_ISDIR(info.st_mode)) RaiseOpenError(fileName, EISDIR);
   if (!S_ISREG(info.st_mode)) RaiseOpenError(fileName, ENODEV);

@@ -13,7 +13,9 @@
 TImage::TImage(QWidget* parent, TImageState& state, TPicture& picture,
                std::function<QColor()> backgroundColour)
     : TImage(
-          parent, state, [&picture] { return picture.Graphic(); }, std::move(backgroundColour)) {
+          parent, state,
+          // The holder's picture of the moment, asked at each repaint.
+          [&picture] { return picture.Graphic(); }, std::move(backgroundColour)) {
   Watch(this, picture.OnChange, [this] { PictureChanged(); });
 }
 

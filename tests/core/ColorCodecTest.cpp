@@ -97,7 +97,8 @@ TEST(AnsiByteLength, CountsTraditionalChineseCodePageBytes) {
   EXPECT_EQ(AnsiByteLength("FF0080"), 6u);
   EXPECT_EQ(AnsiByteLength("中文"), 4u);  // two Big5 characters
   EXPECT_EQ(AnsiByteLength("AB中CD"), 6u);
-  EXPECT_EQ(AnsiByteLength("😀"), 1u);     // not in Big5: written as "?"
+  // not in Big5: written as "?"
+  EXPECT_EQ(AnsiByteLength("😀"), 1u);
   EXPECT_EQ(AnsiByteLength("\xff"), 1u);  // not UTF-8 at all
 }
 
