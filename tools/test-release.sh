@@ -9,7 +9,8 @@
 # given: what is tested is what is committed, never the working tree. Needs root (debootstrap,
 # chroot, mount).
 #
-#   TARGETS="test package"  make these targets one after another instead of bash .ci/run
+#   TARGETS="test package"  make these targets one after another instead of bash .ci/run, each
+#                           whatever the one before gave, and sum up how each ended
 #   TEMPLATE=DIR            copy this minbase chroot instead of /var/tmp/chroots/DIST-base, or,
 #                           where neither exists, debootstrap --variant=minbase DIST
 #   SHARED=DIR              the suites folder to put beside the clone, else ../shared beside
@@ -111,23 +112,33 @@ git clone -q --no-local --no-checkout "$repository" "$root/root/src/hexcolor"
 git -C "$root/root/src/hexcolor" checkout -q --detach "$commit"
 cp -a "$shared" "$root/root/src/shared"
 
+# Each target runs whatever the one before gave, and the summary says how each one ended.
+cat >"$root/root/src/make-each.sh" <<'RUN'
+failed=0
+summary=
+for target in "$@"; do
+  echo "== make $target"
+  if make "$target"; then summary+="  make $target: passed"$'\n'; else
+    summary+="  make $target: FAILED"$'\n'; failed=1; fi
+done
+printf '== summary\n%s' "$summary"
+exit "$failed"
+RUN
 if [[ -n ${TARGETS:-} ]]; then
-  run="set -e; for target in $TARGETS; do echo \"== make \$target\"; make \$target; done"
-  what="make $TARGETS"
+  run=(bash ../make-each.sh $TARGETS)
 else
-  run="bash .ci/run"
-  what="bash .ci/run"
+  run=(bash .ci/run)
 fi
+what=${run[*]}
 mkdir -p "$out"
 echo "test-release: $what on $dist at $commit (transcript: $out/transcript.txt)"
 status=0
 in_chroot CI=true CMAKE_BUILD_PARALLEL_LEVEL="$jobs" CTEST_PARALLEL_LEVEL="$jobs" \
-  bash -c "cd /root/src/hexcolor && $run" 2>&1 | tee "$out/transcript.txt" || status=${PIPESTATUS[0]}
+  bash -c 'cd /root/src/hexcolor && exec "$@"' - "${run[@]}" 2>&1 | tee "$out/transcript.txt" || status=${PIPESTATUS[0]}
 
 clone=$root/root/src/hexcolor
 cp "$clone"/build/Testing/Temporary/LastTest*.log "$out/" 2>/dev/null || true
 [[ -d $clone/build/packages ]] && cp -a "$clone/build/packages" "$out/"
-for file in "$clone"/build/*-check.txt; do [[ -f $file ]] && cp "$file" "$out/"; done
 if [[ $status -eq 0 ]]; then
   echo "test-release: $dist: $what passed"
 else
