@@ -145,7 +145,10 @@ def run_locale(pyatspi, session, program, row, reference):
         # for a right-to-left language: the window is the English one to the pixel.
         differing = subprocess.run(["compare", "-metric", "AE", reference, shot, "null:"],
                                    capture_output=True, text=True).stderr.strip()
-        check(differing == "0", f"{lang}: the main window is the English one to the pixel",
+        # The count of differing pixels is compare's first figure: ImageMagick 7 adds the
+        # normalised one in brackets, "0 (0)".
+        check(differing.split()[:1] == ["0"],
+              f"{lang}: the main window is the English one to the pixel",
               f"{lang}: the main window differs from the English one in {differing} pixels")
     check_message_box(pyatspi, session.env, process.pid, frame, lang, box_ok)
     check_colour_dialog(pyatspi, session.env, process.pid, frame, lang, title, ok, cancel)
