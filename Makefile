@@ -45,8 +45,8 @@ package:
 # locales, make the same .debs byte for byte (tools/check-reproducible.sh).
 package-check:
 	@$(DEPS) run package
-	@tools/check-package.sh $(BUILD)/packages
-	@tools/check-reproducible.sh
+	@status=0; tools/check-package.sh $(BUILD)/packages || status=1; \
+	  tools/check-reproducible.sh || status=1; exit $$status
 
 # debian/tests run by autopkgtest on what make package built. autopkgtest installs the
 # package and its tests' dependencies into this very machine (its null runner), so it runs only

@@ -13,9 +13,11 @@ changes=("$dir"/*.changes)
 # As root lintian warns on stderr that it runs as root; that is no tag and not kept.
 lintian --no-cfg --pedantic --display-info --fail-on none "${changes[0]}" >"$dir/lintian.txt" ||
   { echo "check-package: lintian could not check ${changes[0]}" >&2; exit 2; }
-if [[ -s $dir/lintian.txt ]]; then
+# Lines "N: " are lintian's notes about its run (the count of overrides), not tags.
+tags=$(grep -cv '^N: ' "$dir/lintian.txt" || true)
+if [[ $tags -gt 0 ]]; then
   cat "$dir/lintian.txt"
-  echo "check-package: lintian tagged $(basename "${changes[0]}") ($(wc -l <"$dir/lintian.txt") tags)"
+  echo "check-package: lintian tagged $(basename "${changes[0]}") ($tags tags)"
   exit 1
 fi
 echo "check-package: lintian --pedantic --display-info: no tag on $(basename "${changes[0]}")"

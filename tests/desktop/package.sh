@@ -57,7 +57,7 @@ lintian_output=$(grep -v "running with root privileges" <<<"$lintian_output")
 [ "$lintian_status" = 0 ] && ! grep -q '^[EW]: ' <<<"$lintian_output"
 judge $? "lintian --pedantic: no error and no warning" \
   "lintian found errors or warnings (status $lintian_status)"
-! grep -q '^[A-Z]: ' <<<"$lintian_output"
+! grep -q '^[A-MO-Z]: ' <<<"$lintian_output"
 judge $? "lintian --pedantic --display-info: no tag at all" \
   "lintian shows tags: informational and pedantic ones are fixed or overridden with their reason"
 
