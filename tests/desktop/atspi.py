@@ -389,8 +389,11 @@ def main():
     if missing_tool(["Xvfb", "openbox", "wmctrl", "xdpyinfo"] if arguments.platform == "x11"
                     else ["weston"]):
         return SKIPPED
-    if arguments.platform == "wayland" and not glob.glob(
-            "/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so"):
+    # Qt 6.10 and later ship one Wayland plugin, libqwayland.so, where earlier releases had
+    # libqwayland-generic.so beside the EGL one.
+    if arguments.platform == "wayland" and not any(
+            glob.glob(f"/usr/lib/*/qt6/plugins/platforms/{plugin}")
+            for plugin in ("libqwayland-generic.so", "libqwayland.so")):
         print("SKIP: Qt's Wayland platform plugin is not installed (qt6-wayland)")
         return SKIPPED
     return run_session(arguments.platform, check_program, os.path.realpath(arguments.program))
