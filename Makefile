@@ -11,7 +11,7 @@ CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 TESTING = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF)
 
 .PHONY: run test test-sanitize build bench fuzz fuzz-engine fuzz-coverage clean package \
-  format-check
+  package-check package-test format-check test-release
 
 build:
 	@$(DEPS) run
@@ -34,10 +34,34 @@ test-sanitize:
 	@tools/test-sanitize.sh
 
 # The Debian package, built by dpkg-buildpackage from debian/ in a copy of the source tree:
-# $(BUILD)/packages/hexcolor_<version>_<arch>.deb, with its .buildinfo and .changes.
+# $(BUILD)/packages/hexcolor_<version>_<arch>.deb and the source package, with their .buildinfo
+# and .changes.
 package:
 	@$(DEPS) run package
-	@tools/build-package.sh $(BUILD)/packages
+	@tools/build-package.sh $(BUILD)/packages --source
+
+# What make package built, judged as an upload is: lintian --pedantic --display-info prints no
+# tag at all, and two more builds of HEAD, at other paths, umasks, time zones and
+# locales, make the same .debs byte for byte (tools/check-reproducible.sh).
+package-check:
+	@$(DEPS) run package
+	@status=0; tools/check-package.sh $(BUILD)/packages || status=1; \
+	  tools/check-reproducible.sh || status=1; exit $$status
+
+# debian/tests run by autopkgtest on what make package built. autopkgtest installs the
+# package and its tests' dependencies into this very machine (its null runner), so it runs only
+# where that is what is wanted: CI, a container or a chroot (CI=true).
+package-test:
+	@if [ "$${CI:-}" != true ]; then \
+	  echo "make package-test installs the package on this machine: run it in a container or" \
+	    "a chroot with CI=true (tools/test-release.sh does)" >&2; exit 2; fi
+	@$(DEPS) package
+	@autopkgtest $(BUILD)/packages/*.changes -- null
+
+# CI's own script (.ci/run) from a fresh clone of HEAD in a fresh minbase chroot of Debian
+# DIST (bookworm, trixie, sid): make test-release DIST=trixie [TARGETS="test package"]. Root.
+test-release:
+	@tools/test-release.sh $(DIST) $(REF)
 
 # Fuzzing with clang's libFuzzer: FUZZ_SECONDS per target (default 60).
 fuzz:

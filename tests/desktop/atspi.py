@@ -195,9 +195,18 @@ def frame_named(pyatspi, pid, name):
     return None
 
 
+def has_role(node, *roles):
+    """Whether node is one of roles, each written as the tests write it ("push button",
+    "scroll bar"). The role itself is compared, never the name AT-SPI gives it: at-spi2-core
+    2.56 and later call ROLE_PUSH_BUTTON "button" where earlier releases said "push button"."""
+    import pyatspi
+    return node.getRole() in [getattr(pyatspi, "ROLE_" + role.upper().replace(" ", "_"))
+                              for role in roles]
+
+
 def find(root, role, name):
     for node in walk(root):
-        if node.getRoleName() == role and node.name == name:
+        if node.name == name and has_role(node, role):
             return node
     return None
 
@@ -232,10 +241,10 @@ def check_main_window(pyatspi, frame):
         check(find(frame, role, name) is not None, f"{role} \"{name}\"",
               f"no {role} named \"{name}\"")
     unnamed = [node.getRoleName() for node in walk(frame)
-               if node.getRoleName() in CONTROL_ROLES and not node.name]
+               if not node.name and has_role(node, *CONTROL_ROLES)]
     check(not unnamed, "every control has a name", f"controls without a name: {unnamed}")
 
-    checked = [node.name for node in walk(frame) if node.getRoleName() == "radio button"
+    checked = [node.name for node in walk(frame) if has_role(node, "radio button")
                and node.getState().contains(pyatspi.STATE_CHECKED)]
     check(checked == ["TEXT"], "the radio button \"TEXT\" is the checked one",
           f"checked radio buttons: {checked}")
@@ -380,8 +389,11 @@ def main():
     if missing_tool(["Xvfb", "openbox", "wmctrl", "xdpyinfo"] if arguments.platform == "x11"
                     else ["weston"]):
         return SKIPPED
-    if arguments.platform == "wayland" and not glob.glob(
-            "/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so"):
+    # Qt 6.10 and later ship one Wayland plugin, libqwayland.so, where earlier releases had
+    # libqwayland-generic.so beside the EGL one.
+    if arguments.platform == "wayland" and not any(
+            glob.glob(f"/usr/lib/*/qt6/plugins/platforms/{plugin}")
+            for plugin in ("libqwayland-generic.so", "libqwayland.so")):
         print("SKIP: Qt's Wayland platform plugin is not installed (qt6-wayland)")
         return SKIPPED
     return run_session(arguments.platform, check_program, os.path.realpath(arguments.program))

@@ -13,6 +13,19 @@ metainfo=${3:?}
 source "$(dirname "$0")/../lib.sh"
 need_tools desktop-file-validate appstreamcli cmake convert compare identify
 
+# differing_pixels A B: how many pixels of the two pictures differ, the first figure compare's
+# absolute-error metric prints ("12" from ImageMagick 6, "12 (0.00018)" from 7), or compare's
+# whole message when it could not compare them.
+differing_pixels() {
+  local output
+  output=$(compare -metric AE "$1" "$2" null: 2>&1)
+  if [[ $? -le 1 && $output =~ ^([0-9.e+]+)( |$) ]]; then
+    echo "${BASH_REMATCH[1]}"
+  else
+    echo "$output"
+  fi
+}
+
 output=$(desktop-file-validate "$desktop" 2>&1)
 status=$?
 # Hints are advice, not faults: two main categories are asked for on purpose.
@@ -21,6 +34,11 @@ errors=$(grep -v ': hint: ' <<<"$output")
 judge $? "desktop-file-validate $(basename "$desktop")" "desktop-file-validate: $output"
 
 output=$(appstreamcli validate --no-net "$metainfo" 2>&1)
+status=$?
+# The project has no homepage yet, and no address is made up: AppStream 1.0 and later warn
+# url-homepage-missing for that, and every other error or warning is a fault.
+faults=$(grep -E '^[EW]: ' <<<"$output" | grep -v ': url-homepage-missing$')
+[ -z "$faults" ] && { [ "$status" = 0 ] || grep -q '^W: .*: url-homepage-missing$' <<<"$output"; }
 judge $? "appstreamcli validate --no-net $(basename "$metainfo")" "appstreamcli: $output"
 
 grep -qx 'Categories=Graphics;Utility;' "$desktop"
@@ -84,14 +102,14 @@ for size in 32 48 64 128 256; do
   factor=$((size / 32))
   convert "$icons/32x32/apps/$icon_name.png" -filter point -resize "$((32 * factor))x" \
     -background none -gravity center -extent "${size}x${size}" "$work/expected-$size.png"
-  differing=$(compare -metric AE "$icon" "$work/expected-$size.png" null: 2>&1)
+  differing=$(differing_pixels "$icon" "$work/expected-$size.png")
   [ "$differing" = 0 ]
   judge $? "icon ${size}x${size} repeats the drawing's pixels" \
     "icon ${size}x${size} differs from the repeated drawing in $differing pixels"
 done
 # The 32 x 32 icon is the program's own drawing.
-differing=$(compare -metric AE "$icons/32x32/apps/$icon_name.png" \
-  "$(dirname "$0")/../../resources/app-icon.bmp" null: 2>&1)
+differing=$(differing_pixels "$icons/32x32/apps/$icon_name.png" \
+  "$(dirname "$0")/../../resources/app-icon.bmp")
 [ "$differing" = 0 ]
 judge $? "the 32 x 32 icon is the application icon" "the 32 x 32 icon differs in $differing pixels"
 

@@ -211,9 +211,9 @@ def views_parts(pyatspi, node, view=None):
         child = node.getChildAtIndex(index)
         if child is None:
             continue
-        if view is not None and child.getRoleName() in ("list item", "table cell", "tree item"):
+        if view is not None and atspi.has_role(child, "list item", "table cell", "tree item"):
             found.append((child, view))
-        is_view = child.getRoleName() in ("list", "table", "tree", "tree table")
+        is_view = atspi.has_role(child, "list", "table", "tree", "tree table")
         found += views_parts(pyatspi, child, child if is_view else view)
     return [(part, of) for part, of in found if extents(pyatspi, part)[2] > 0]
 

@@ -34,7 +34,7 @@ WARNING = "請輸入6 位16進位數!!\n且開頭不需要'#'符號"
 
 
 def push_buttons(root):
-    return sorted(node.name for node in atspi.walk(root) if node.getRoleName() == "push button")
+    return sorted(node.name for node in atspi.walk(root) if atspi.has_role(node, "push button"))
 
 
 def other_frame(pyatspi, pid, known):
@@ -87,7 +87,7 @@ def check_message_box(pyatspi, session_env, pid, frame, lang, ok):
     box = wait_until(lambda: other_frame(pyatspi, pid, {atspi.TITLE, "Move Text"}), 15)
     if not check(box, f"{lang}: the warning box shows", f"{lang}: no warning box"):
         return
-    texts = [node.name for node in atspi.walk(box) if node.getRoleName() == "label"]
+    texts = [node.name for node in atspi.walk(box) if atspi.has_role(node, "label")]
     buttons = push_buttons(box)
     print(f"   {lang}: warning box \"{box.name}\", buttons {buttons}")
     # The application title: the program file's name up to its first full stop, every
@@ -145,7 +145,10 @@ def run_locale(pyatspi, session, program, row, reference):
         # for a right-to-left language: the window is the English one to the pixel.
         differing = subprocess.run(["compare", "-metric", "AE", reference, shot, "null:"],
                                    capture_output=True, text=True).stderr.strip()
-        check(differing == "0", f"{lang}: the main window is the English one to the pixel",
+        # The count of differing pixels is compare's first figure: ImageMagick 7 adds the
+        # normalised one in brackets, "0 (0)".
+        check(differing.split()[:1] == ["0"],
+              f"{lang}: the main window is the English one to the pixel",
               f"{lang}: the main window differs from the English one in {differing} pixels")
     check_message_box(pyatspi, session.env, process.pid, frame, lang, box_ok)
     check_colour_dialog(pyatspi, session.env, process.pid, frame, lang, title, ok, cancel)

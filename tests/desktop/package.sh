@@ -49,7 +49,7 @@ grep -q ' ./usr/share/metainfo/.*\.metainfo\.xml$' <<<"$contents"
 judge $? "the package holds the metainfo" "the package has no metainfo"
 
 # lintian as Debian runs it on an upload, and pedantic: every error and warning fails the test;
-# the informational and pedantic tags that stay are overridden in debian/ with their reason.
+# an informational or pedantic tag is fixed, or overridden in debian/ with its reason.
 lintian_output=$(lintian --no-cfg --pedantic --display-info --fail-on error,warning "$changes" 2>&1)
 lintian_status=$?
 lintian_output=$(grep -v "running with root privileges" <<<"$lintian_output")
@@ -57,9 +57,9 @@ lintian_output=$(grep -v "running with root privileges" <<<"$lintian_output")
 [ "$lintian_status" = 0 ] && ! grep -q '^[EW]: ' <<<"$lintian_output"
 judge $? "lintian --pedantic: no error and no warning" \
   "lintian found errors or warnings (status $lintian_status)"
-! grep -q '^[IP]: ' <<<"$lintian_output"
-judge $? "lintian: every informational tag overridden with its reason" \
-  "lintian shows informational tags no override explains"
+! grep -q '^[A-MO-Z]: ' <<<"$lintian_output"
+judge $? "lintian --pedantic --display-info: no tag at all" \
+  "lintian shows tags: informational and pedantic ones are fixed or overridden with their reason"
 
 root="$work/unpacked"
 dpkg-deb -x "$deb" "$root" || { echo "FAIL: dpkg-deb -x failed"; exit 1; }
