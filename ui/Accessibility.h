@@ -18,17 +18,6 @@ class TForm2;
 
 namespace Accessibility {
 
-// Returns the relative luminance of a plain colour after the WCAG 2 definition, 0 to 1.
-double RelativeLuminance(TColor plainColor);
-// Returns the contrast ratio of two plain colours (1 to 21) in hundredths, rounded down, so
-// a ratio of 4.499 is 449 and never reads as 4.5.
-int ContrastHundredths(TColor first, TColor second);
-// Returns a ratio in hundredths as "4.49".
-std::string FormatRatio(int hundredths);
-// Returns "passes AA and AAA", "passes AA, fails AAA" or "fails AA and AAA": the WCAG 2
-// levels for normal text, 4.5 to 1 and 7 to 1.
-std::string NormalTextVerdict(int hundredths);
-
 // What the picture shows under the word: nothing (no picture shown), a picture that does not
 // reach the word's box, or the lowest contrast over the picture's pixels in the box.
 struct TPictureContrast {

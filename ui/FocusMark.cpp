@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "core/Colors.h"
-#include "ui/Accessibility.h"
+#include "core/Contrast.h"
 
 namespace FocusMark {
 
@@ -50,8 +50,8 @@ void LeaveFocusOut(QStyleOption& option) { option.state &= ~QStyle::State_HasFoc
 
 QColor Ink(const QColor& background) {
   const TColor back = RGB(background.red(), background.green(), background.blue());
-  return Accessibility::ContrastHundredths(back, RGB(0, 0, 0)) >=
-                 Accessibility::ContrastHundredths(back, RGB(255, 255, 255))
+  return Hexcolor::ContrastHundredths(back, RGB(0, 0, 0)) >=
+                 Hexcolor::ContrastHundredths(back, RGB(255, 255, 255))
              ? QColor(Qt::black)
              : QColor(Qt::white);
 }
