@@ -8,7 +8,7 @@ reads what Orca spoke from the debug file's "SPEECH OUTPUT" lines. The checks as
 user must hear (a name, a code, a verdict), not for Orca's exact words, which change between
 its releases.
 
-  orca.py PROGRAM             the checks
+  orca.py PROGRAM               the checks, in English and then in Traditional Chinese
   orca.py --transcript PROGRAM  prints each key and what Orca said, checks nothing
 
 Exit 0 when every check passes, 1 on a failed check, 77 when a needed tool is missing.
@@ -107,7 +107,6 @@ def start_orca(session):
     debug_file = os.path.join(session.work, "orca-debug.out")
     prefs = os.path.join(session.work, "orca-prefs")
     os.makedirs(prefs)
-    session.env["LANGUAGE"] = session.env.get("LANGUAGE", "en")
     session.start("orca", [sys.executable, "-c", ORCA_LAUNCHER, "--user-prefs", prefs,
                            "--debug-file", debug_file])
     listener = Listener(debug_file)
@@ -225,16 +224,37 @@ def check_program(session, listener, program_path):
     check_speech("Escape in the file dialog", lines, ["TEXT", "#"],
                  "the item checked again and the colours")
     program.terminate()
+    program.wait(10)
+
+
+def check_in_chinese(session, listener, program_path):
+    """The program in a Traditional Chinese locale: names and the phrase in Chinese."""
+    session.env.update({"LANG": "zh_TW.UTF-8", "LANGUAGE": "zh_TW"})
+    program = session.start_program(program_path)
+    check_speech("zh_TW: start", listener.since_last(2.0, 30.0), [TITLE, "調色選項"],
+                 "the window and the group's Chinese name")
+    press = lambda keys: key(session, listener, keys)  # noqa: E731
+    check_speech("zh_TW: Tab", press("Tab"), ["紅", "對比"], "the red bar and the colours")
+    check_speech("zh_TW: End", press("End"), ["#FF0000", "對比", "未達 AA"],
+                 "the code and the verdict in Chinese")
+    program.terminate()
+    program.wait(10)
 
 
 def body(pyatspi, session, program_path):
+    # The speech server and Orca speak English whatever the locale the program is given.
+    program_locale = {name: session.env.pop(name) for name in ("LANG", "LANGUAGE", "LC_ALL")
+                      if name in session.env}
+    session.env["LANG"] = "C.UTF-8"
     start_speech(session)
     listener = start_orca(session)
+    session.env.update(program_locale)
     if sys.argv[1] == "--transcript":
         steps = STEPS if len(sys.argv) < 4 else sys.argv[3:]
         transcript(session, listener, program_path, steps)
     else:
         check_program(session, listener, program_path)
+        check_in_chinese(session, listener, program_path)
     if os.environ.get("HEXCOLOR_ORCA_LOG"):
         shutil.copy(listener.path, os.environ["HEXCOLOR_ORCA_LOG"])
 
