@@ -120,12 +120,13 @@ QString Spoken(const char* english) {
 
 QString ChangePhrase(TColor text, TColor background, const TPictureContrast& picture) {
   const int plain = ContrastHundredths(text, background);
-  const QString phrase = Spoken("%1 on %2, contrast %3 to 1, %4")
-                             .arg(QString::fromStdString(Code(text)),
-                                  QString::fromStdString(Code(background)),
-                                  QString::fromStdString(FormatRatio(plain)), ShortVerdict(plain));
+  const QString phrase =
+      Spoken("%1 on %2, contrast %3 to 1, %4")
+          .arg(QString::fromStdString(Code(text)), QString::fromStdString(Code(background)),
+               QString::fromStdString(FormatRatio(plain)), ShortVerdict(plain));
   if (!picture.shown) return phrase;
-  if (!picture.lowestHundredths) return Spoken("%1; the picture does not reach the word").arg(phrase);
+  if (!picture.lowestHundredths)
+    return Spoken("%1; the picture does not reach the word").arg(phrase);
   const int lowest = *picture.lowestHundredths;
   return Spoken("%1; over the picture, lowest %2 to 1, %3")
       .arg(phrase, QString::fromStdString(FormatRatio(lowest)), ShortVerdict(lowest));
@@ -164,7 +165,8 @@ void TAnnouncementQueue::Told(const QString& phrase) {
 
 QString MessageMeaning(const std::string& messageUtf8) {
   if (messageUtf8 == Hexcolor::TypedCodeWarning)
-    return Spoken("Refused: a colour code is six hexadecimal digits, without a leading number sign.");
+    return Spoken(
+        "Refused: a colour code is six hexadecimal digits, without a leading number sign.");
   return QString();
 }
 
@@ -283,8 +285,7 @@ QAccessibleInterface* OwnWidgetInterface(const QString& className, QObject* obje
 // the phrase as their description too, so "where am I" on one of them reads it again.
 class ChangeAnnouncer : public QObject {
  public:
-  explicit ChangeAnnouncer(TForm1& form)
-      : QObject(&form), form_(form), queue_(kQuietMs) {
+  explicit ChangeAnnouncer(TForm1& form) : QObject(&form), form_(form), queue_(kQuietMs) {
     const TForm1Widgets& w = form.Ui;
     colourControls_ = {w.sbr, w.sbg, w.sbb, w.edText, w.edBkground};
     notification_ = new QWidget(&form);
@@ -347,8 +348,8 @@ class ChangeAnnouncer : public QObject {
     const QList<TRadioItem*>& items = form_.Ui.rgp1->Items();
     const int index = form_.rgp1.ItemIndex();
     if (index < 0 || index >= items.size()) return phrase;
-    const bool onOtherItem = std::find(items.begin(), items.end(), focus) != items.end() &&
-                             items[index] != focus;
+    const bool onOtherItem =
+        std::find(items.begin(), items.end(), focus) != items.end() && items[index] != focus;
     return onOtherItem ? Spoken("%1 chosen. %2").arg(items[index]->text(), phrase) : phrase;
   }
 
@@ -491,7 +492,7 @@ void SetUpAccessibility(TForm1& form) {
   Name(w.BitBtn2, "Move Text");
   Name(w.BitBtn3, "Reset Text");
   auto* announcer = new ChangeAnnouncer(form);  // the window owns it
-  new PreviewDescriber(form, *announcer);     // the panel owns it, whose description it keeps
+  new PreviewDescriber(form, *announcer);       // the panel owns it, whose description it keeps
 }
 
 void SetUpMoveTextAccessibility(TForm2& form) {

@@ -1,8 +1,9 @@
 // What a screen reader is told about the two windows: a name and a role for every control, and
 // for the preview panel a description that follows every colour change: the two codes, their
 // contrast ratio with the verdicts for normal text, and with a picture shown the lowest
-// contrast of the text colour against the picture under the word. Nothing here changes what
-// the windows show.
+// contrast of the text colour against the picture under the word. After every colour change
+// a short phrase of the two codes and the contrast is told once; the names, the descriptions
+// and the phrase are in the user's language. Nothing here changes what the windows show.
 #pragma once
 
 #include <QImage>

@@ -197,7 +197,8 @@ class TDeviceExtents final : public QAccessibleInterface,
   QString attributes(int offset, int* start, int* end) const override {
     if (!Text()) return QString();
     const QString attributes = Text()->attributes(offset, start, end);
-    const Accessibility::TTextRun run = Accessibility::WholeTextRun(offset, {*start, *end}, Text()->characterCount());
+    const Accessibility::TTextRun run =
+        Accessibility::WholeTextRun(offset, {*start, *end}, Text()->characterCount());
     *start = run.start;
     *end = run.end;
     return attributes;

@@ -103,7 +103,9 @@ void SpokenTest::namesInTheUsersLanguage_data() {
       {"bbtnColor",
        {"Choose colour", "Choose a colour in the colour dialog"},
        {"選顏色", "在顏色對話方塊中選擇顏色"}},
-      {"bbtnSel", {"Set colour", "Apply the typed colour code"}, {"設定顏色", "套用輸入的顏色代碼"}},
+      {"bbtnSel",
+       {"Set colour", "Apply the typed colour code"},
+       {"設定顏色", "套用輸入的顏色代碼"}},
       {"edSetColor",
        {"Colour code to apply", "Type six hexadecimal digits"},
        {"要套用的顏色代碼", "請輸入6 位16進位數"}},
@@ -202,7 +204,7 @@ void SpokenTest::queueTellsTheLatestPhraseOnceAfterQuiet() {
   QCOMPARE(queue.TakeDue(1450), QString());  // not quiet long enough
   QCOMPARE(queue.TakeDue(1500), QString("c"));
   QCOMPARE(queue.TakeDue(2000), QString());  // told once
-  queue.Take("c", 3000, true);  // forced: told again
+  queue.Take("c", 3000, true);               // forced: told again
   QCOMPARE(queue.TakeDue(3400), QString("c"));
   queue.Take("c", 4000);
   QCOMPARE(queue.TakeDue(4400), QString());
@@ -272,9 +274,9 @@ void SpokenTest::colourControlsDescribeTheColours() {
   form.bbtnSel.Click();
   QTest::qWait(1000);
   const QString phrase = ChangePhrase(RGB(0, 255, 128), face, {});
-  for (QWidget* control : {static_cast<QWidget*>(form.Ui.sbr), static_cast<QWidget*>(form.Ui.sbb),
-                           static_cast<QWidget*>(form.Ui.edText),
-                           static_cast<QWidget*>(form.Ui.edBkground)})
+  for (QWidget* control :
+       {static_cast<QWidget*>(form.Ui.sbr), static_cast<QWidget*>(form.Ui.sbb),
+        static_cast<QWidget*>(form.Ui.edText), static_cast<QWidget*>(form.Ui.edBkground)})
     QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description),
              phrase);
   QCOMPARE(told.Take(), std::vector<QString>{phrase});
@@ -283,9 +285,12 @@ void SpokenTest::colourControlsDescribeTheColours() {
 void SpokenTest::codeBoxesReadToTheirLastCharacter_data() {
   QTest::addColumn<QString>("box");
   QTest::addColumn<QString>("text");
-  QTest::newRow("text code") << "edText" << "#000000";
-  QTest::newRow("background code") << "edBkground" << "#EFEFEF";
-  QTest::newRow("code to apply") << "edSetColor" << "FF0080";
+  QTest::newRow("text code") << "edText"
+                             << "#000000";
+  QTest::newRow("background code") << "edBkground"
+                                   << "#EFEFEF";
+  QTest::newRow("code to apply") << "edSetColor"
+                                 << "FF0080";
 }
 
 void SpokenTest::codeBoxesReadToTheirLastCharacter() {
