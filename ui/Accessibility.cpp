@@ -46,14 +46,20 @@ std::string Code(TColor plainColor) {
 
 std::string PreviewDescription(TColor text, TColor background, const TPictureContrast& picture) {
   const int plain = ContrastHundredths(text, background);
-  std::string description = "Text colour " + Code(text) + " on background colour " +
-                            Code(background) + ". Contrast " + FormatRatio(plain) + " to 1, " +
-                            NormalTextVerdict(plain) + " for normal text.";
-  if (!picture.shown) return description;
-  if (!picture.lowestHundredths) return description + " The picture does not reach the word.";
-  const int lowest = *picture.lowestHundredths;
-  return description + " Over the picture under the word, lowest contrast " + FormatRatio(lowest) +
-         " to 1, " + NormalTextVerdict(lowest) + " for normal text.";
+  auto code = [](TColor colour) { return QString::fromStdString(Code(colour)); };
+  auto ratio = [](int hundredths) { return QString::fromStdString(FormatRatio(hundredths)); };
+  auto verdict = [](int hundredths) { return Spoken(NormalTextVerdict(hundredths).c_str()); };
+  QString description =
+      Spoken("Text colour %1 on background colour %2. Contrast %3 to 1, %4 for normal text.")
+          .arg(code(text), code(background), ratio(plain), verdict(plain));
+  if (picture.shown && !picture.lowestHundredths)
+    description += Spoken(" The picture does not reach the word.");
+  if (picture.shown && picture.lowestHundredths)
+    description += Spoken(
+                       " Over the picture under the word, lowest contrast %1 to 1, %2 for "
+                       "normal text.")
+                       .arg(ratio(*picture.lowestHundredths), verdict(*picture.lowestHundredths));
+  return description.toStdString();
 }
 
 namespace {
@@ -90,6 +96,14 @@ constexpr TSpokenText kSpoken[] = {
     {"Move text right", "文字右移"},
     {"Move text down", "文字下移"},
     {"%1 on %2, contrast %3 to 1, %4", "%1 在 %2 上，對比 %3 比 1，%4"},
+    {"Text colour %1 on background colour %2. Contrast %3 to 1, %4 for normal text.",
+     "文字顏色 %1，背景顏色 %2。對比 %3 比 1，一般文字%4。"},
+    {"passes AA and AAA", "符合 AA 與 AAA"},
+    {"passes AA, fails AAA", "符合 AA，未達 AAA"},
+    {"fails AA and AAA", "未達 AA 與 AAA"},
+    {" The picture does not reach the word.", "圖片未覆蓋文字。"},
+    {" Over the picture under the word, lowest contrast %1 to 1, %2 for normal text.",
+     "文字下的圖片上，最低對比 %1 比 1，一般文字%2。"},
     {"passes AAA", "符合 AAA"},
     {"passes AA", "符合 AA"},
     {"fails AA", "未達 AA"},

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QLocale>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -420,6 +421,8 @@ void AccessibilityTest::checkBoxToggledThroughTheInterfaceReachesTheState() {
 
 int main(int argc, char** argv) {
   TApplication application(argc, argv);
+  // The descriptions compared here are the English ones, whatever the locale of the run.
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   AccessibilityTest test;
   return QTest::qExec(&test, argc, argv);
 }

@@ -86,6 +86,7 @@ class SpokenTest : public QObject {
   void wholeTextRun_data();
   void wholeTextRun();
   void mainWindowIsAFrame();
+  void previewDescriptionInChinese();
   void warningMeaning();
 };
 
@@ -348,6 +349,18 @@ void SpokenTest::mainWindowIsAFrame() {
   QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&form);
   QCOMPARE(window->role(), QAccessible::Window);
   QCOMPARE(window->text(QAccessible::Name), QString("Velmaris ( Corvash )"));
+}
+
+void SpokenTest::previewDescriptionInChinese() {
+  TLocale inLocale("zh_TW");
+  Accessibility::TPictureContrast picture;
+  picture.shown = true;
+  picture.lowestHundredths = 705;
+  QCOMPARE(
+      QString::fromStdString(
+          Accessibility::PreviewDescription(RGB(255, 0, 0), RGB(255, 255, 255), picture)),
+      QString::fromUtf8("文字顏色 #FF0000，背景顏色 #FFFFFF。對比 3.99 比 1，一般文字未達 AA 與 "
+                        "AAA。文字下的圖片上，最低對比 7.05 比 1，一般文字符合 AA 與 AAA。"));
 }
 
 void SpokenTest::warningMeaning() {
