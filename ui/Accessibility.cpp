@@ -227,7 +227,9 @@ using Accessibility::TPictureContrast;
 // The object a screen reader is told a phrase through before Qt 6.8: a notification that
 // never shows on the screen. Orca presents a notification that says it is showing, by its
 // name. (Orca also speaks a new description of the focused control, but Qt 6.4's bridge sends
-// the object where the new description belongs, and Orca drops the change.)
+// the object where the new description belongs, and Orca drops the change.) From Qt 6.8 the
+// phrase goes as an announcement, or as the focused colour control's new description, and the
+// notification only keeps the phrase last told as its name.
 constexpr const char* kNotificationName = "hexcolorNotification";
 
 void Name(QWidget* widget, const char* name, const char* description = nullptr) {
@@ -344,13 +346,18 @@ class ChangeAnnouncer : public QObject {
     const QString phrase = queue_.TakeDue(clock_.elapsed());
     if (phrase.isEmpty()) return;
     told_ = phrase;
-    DescribeColourControls(phrase);
+    const bool described = DescribeColourControls(phrase, focus);
     const QString told = std::exchange(choiceChanged_, false) ? WithChoice(focus, phrase) : phrase;
+    // The notification's name keeps the phrase last told, on every Qt version.
+    notification_->setAccessibleName(told);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // From Qt 6.8 the bridge hands a new description on as it is, and the screen reader speaks
+    // that of the focused control: an announcement would say the phrase a second time.
+    if (described) return;
     QAccessibleAnnouncementEvent event(focus, told);
     QAccessible::updateAccessibility(&event);
 #else
-    notification_->setAccessibleName(told);
+    (void)described;
     QAccessibleEvent event(notification_, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&event);
 #endif
@@ -367,9 +374,15 @@ class ChangeAnnouncer : public QObject {
     return onOtherItem ? Spoken("%1 chosen. %2").arg(items[index]->text(), phrase) : phrase;
   }
 
-  void DescribeColourControls(const QString& phrase) {
-    for (QWidget* control : colourControls_)
-      if (control->accessibleDescription() != phrase) control->setAccessibleDescription(phrase);
+  // Returns whether the description of `focus` changed, it being a colour control.
+  bool DescribeColourControls(const QString& phrase, const QWidget* focus = nullptr) {
+    bool focusDescribed = false;
+    for (QWidget* control : colourControls_) {
+      if (control->accessibleDescription() == phrase) continue;
+      control->setAccessibleDescription(phrase);
+      focusDescribed = focusDescribed || control == focus;
+    }
+    return focusDescribed;
   }
 
   TForm1& form_;
