@@ -270,6 +270,18 @@ class RadioItemAccessible : public QAccessibleWidget {
   QAbstractButton* Item() const { return static_cast<QAbstractButton*>(object()); }
 };
 
+// The main window as a frame, its caption its name: the name a screen reader reads as the
+// window's title.
+class WindowAccessible : public QAccessibleWidget {
+ public:
+  explicit WindowAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Name && widget()->accessibleName().isEmpty())
+      return widget()->windowTitle();
+    return QAccessibleWidget::text(kind);
+  }
+};
+
 // Roles for our own widget classes, which Qt would otherwise announce as mere fillers (or, for
 // the radio items, as check boxes); none for any other class.
 std::optional<QAccessible::Role> OwnRole(const QString& className) {
@@ -292,6 +304,7 @@ QAccessibleInterface* OwnWidgetInterface(const QString& className, QObject* obje
     auto* item = qobject_cast<QAbstractButton*>(widget);
     return item ? new RadioItemAccessible(item) : nullptr;
   }
+  if (*role == QAccessible::Window) return new WindowAccessible(widget);
   return new QAccessibleWidget(widget, *role);
 }
 

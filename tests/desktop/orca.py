@@ -38,13 +38,15 @@ debug_file = sys.argv[sys.argv.index("--debug-file") + 1]
 plain_open = builtins.open
 def line_buffered(path, mode="r", *args, **options):
     if path == debug_file and "w" in mode:
-        return plain_open(path, mode, 1, *args, **options)
+        options["buffering"] = 1
+        return plain_open(path, mode, **options)
     return plain_open(path, mode, *args, **options)
 builtins.open = line_buffered
 sys.argv[0] = "/usr/bin/orca"
 launcher = runpy.run_path("/usr/bin/orca", run_name="orca_launcher")
-launcher["main"].__globals__["otherOrcas"] = lambda: []
-launcher["main"].__globals__["cleanup"] = lambda signal: None
+for name in ("otherOrcas", "other_orcas"):  # the name before Orca 48 and after
+    launcher["main"].__globals__[name] = lambda: []
+launcher["main"].__globals__["cleanup"] = lambda *signal: None
 sys.exit(launcher["main"]())
 """
 SPEECHD_CONF = """
@@ -105,10 +107,8 @@ def start_speech(session):
 
 def start_orca(session):
     debug_file = os.path.join(session.work, "orca-debug.out")
-    prefs = os.path.join(session.work, "orca-prefs")
-    os.makedirs(prefs)
-    session.start("orca", [sys.executable, "-c", ORCA_LAUNCHER, "--user-prefs", prefs,
-                           "--debug-file", debug_file])
+    # Its settings go to the test's own empty home.
+    session.start("orca", [sys.executable, "-c", ORCA_LAUNCHER, "--debug-file", debug_file])
     listener = Listener(debug_file)
     if not wait_until(lambda: listener.lines(), 60, 0.3):
         session.show_log("orca")
