@@ -157,7 +157,8 @@ def said(lines):
 def check_speech(keys, lines, wanted, what):
     """Checks that every text in `wanted` was spoken after `keys`."""
     spoken = said(lines)
-    missing = [text for text in wanted if text not in spoken]
+    # Orca's releases differ in the spaces they keep ("( Corvash )" or "( Corvash)").
+    missing = [text for text in wanted if "".join(text.split()) not in "".join(spoken.split())]
     check(not missing, f"{keys}: {what}: {spoken}",
           f"{keys}: {what}: {missing} not spoken, only: {spoken}")
 
