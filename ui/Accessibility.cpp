@@ -392,6 +392,12 @@ class ChangeAnnouncer : public QObject {
     bool focusDescribed = false;
     for (QWidget* control : colourControls_) {
       if (control->accessibleDescription() == phrase) continue;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+      // Orca 51 keeps quiet about a description too like the one before it, as the phrase
+      // after one step of a bar is; a description cleared first is a new one. (An empty
+      // description is not spoken.)
+      if (control == focus) control->setAccessibleDescription(QString());
+#endif
       control->setAccessibleDescription(phrase);
       focusDescribed = focusDescribed || control == focus;
     }
