@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 
+#include "ui/Accessibility.h"
 #include "ui/WindowFrame.h"
 
 QRect TScreenMapping::ToDevice(const QRect& logical) const {
@@ -194,7 +195,13 @@ class TDeviceExtents final : public QAccessibleInterface,
     if (auto* text = Text()) text->scrollToSubstring(start, end);
   }
   QString attributes(int offset, int* start, int* end) const override {
-    return Text() ? Text()->attributes(offset, start, end) : QString();
+    if (!Text()) return QString();
+    const QString attributes = Text()->attributes(offset, start, end);
+    const Accessibility::TTextRun run =
+        Accessibility::WholeTextRun(offset, {*start, *end}, Text()->characterCount());
+    *start = run.start;
+    *end = run.end;
+    return attributes;
   }
   QString imageDescription() const override {
     return Image() ? Image()->imageDescription() : QString();

@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "core/Colors.h"
-#include "ui/Accessibility.h"
+#include "core/Contrast.h"
 
 namespace FocusMark {
 
@@ -71,8 +71,8 @@ void PaintControl(QWidget* control, QStyle::ControlElement element, QStyleOption
 
 QColor Ink(const QColor& background) {
   const TColor back = RGB(background.red(), background.green(), background.blue());
-  return Accessibility::ContrastHundredths(back, RGB(0, 0, 0)) >=
-                 Accessibility::ContrastHundredths(back, RGB(255, 255, 255))
+  return Hexcolor::ContrastHundredths(back, RGB(0, 0, 0)) >=
+                 Hexcolor::ContrastHundredths(back, RGB(255, 255, 255))
              ? QColor(Qt::black)
              : QColor(Qt::white);
 }

@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QShowEvent>
 
+#include "ui/Accessibility.h"
 #include "ui/Application.h"
 
 namespace {
@@ -38,6 +39,8 @@ void ShowMessageBox(const std::string& messageUtf8) {
   text.replace(u'\r', u'\n');
   TCentredMessageBox box(QMessageBox::NoIcon, BoxTitle(), text, QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
+  // What the text says, for a screen reader in the user's language; the text stays as it is.
+  box.setAccessibleDescription(Accessibility::MessageMeaning(messageUtf8));
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
 }

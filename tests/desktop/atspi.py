@@ -225,7 +225,7 @@ MAIN_CONTROLS = [
     ("scroll bar", "Red"), ("scroll bar", "Green"), ("scroll bar", "Blue"),
     ("text", "Text colour code"), ("text", "Background colour code"),
     ("text", "Colour code to apply"),
-    ("push button", "Exit"), ("push button", "選顏色"), ("push button", "設定顏色>>"),
+    ("push button", "Exit"), ("push button", "Choose colour"), ("push button", "Set colour"),
     ("push button", "Move Text"), ("push button", "Reset Text"),
     ("check box", "Picture stretched"),
     ("radio button", "TEXT"), ("radio button", "BackGround Color"),

@@ -188,7 +188,7 @@ def check_move_text(pyatspi, screen, pid, frame, scale, reference):
 def check_message_box(pyatspi, screen, pid, frame):
     typed = find(frame, "text", "Colour code to apply")
     typed.queryEditableText().setTextContents("12")
-    press(find(frame, "push button", "設定顏色>>"))
+    press(find(frame, "push button", "Set colour"))
     box = wait_until(lambda: atspi.frame_named(pyatspi, pid, BOX_TITLE), 15)
     if not check(box, "the warning box shows", "no warning box for a code of two digits"):
         return

@@ -134,7 +134,7 @@ def check_buttons_and_box(pyatspi, keys, frame):
     typed = find(frame, "text", "Colour code to apply")
     code = find(frame, "text", "Text colour code")
     keys.press("shift+Tab")  # back to "設定顏色>>"
-    apply = find(frame, "push button", "設定顏色>>")
+    apply = find(frame, "push button", "Set colour")
     check(wait_until(lambda: focused(pyatspi, apply), 5), "Shift+Tab focuses the apply button",
           "Shift+Tab did not focus the apply button")
     for key, typed_code, expected in [("Return", "00ff00", "#00FF00"),

@@ -3,8 +3,8 @@
 
 Qt's own windows speak the user's language from Qt's translations: the colour dialog's title
 and buttons, and the OK button of the program's message box. The program's own texts (window
-caption, control captions and names, the message's text and the box's caption) stay exactly as
-they are, and the window keeps its left-to-right layout under a right-to-left language. Each
+caption, control captions, the message's text and the box's caption) stay exactly as they are,
+the controls' names are the program's own English or Chinese ones, and the window keeps its left-to-right layout under a right-to-left language. Each
 locale is one run of the program under Xvfb and openbox, set only through the environment
 (LANG and LANGUAGE), as a user's session sets it.
 
@@ -29,6 +29,22 @@ LOCALES = [
     ("zh_TW.UTF-8", "zh_TW", "選擇顏色", "確定", "取消", "確定"),
     ("ar_EG.UTF-8", "ar", None, None, None, None),  # Qt's Arabic, whatever its words are
 ]
+# The names the program gives its controls in a Chinese locale, where they differ from the
+# English ones; the captions the window shows stay the same in every locale.
+CHINESE_NAMES = {
+    "Red": "紅", "Green": "綠", "Blue": "藍", "Text colour code": "文字顏色代碼",
+    "Background colour code": "背景顏色代碼", "Colour code to apply": "要套用的顏色代碼",
+    "Exit": "結束", "Choose colour": "選顏色", "Set colour": "設定顏色",
+    "Move Text": "移動文字", "Reset Text": "重設文字", "Picture stretched": "延展圖片",
+    "Preview": "預覽",
+}
+
+
+def named(lang, name):
+    """The name a control has in the locale: Chinese ones in a Chinese locale."""
+    return CHINESE_NAMES.get(name, name) if lang.startswith("zh") else name
+
+
 # The warning of a typed code of the wrong length: the program's own text and no icon.
 WARNING = "請輸入6 位16進位數!!\n且開頭不需要'#'符號"
 
@@ -48,7 +64,7 @@ def other_frame(pyatspi, pid, known):
 
 def check_colour_dialog(pyatspi, session_env, pid, frame, lang, title, ok, cancel):
     """Opens the colour dialog with "選顏色", checks its title and buttons, cancels it."""
-    press(find(frame, "push button", "選顏色"))
+    press(find(frame, "push button", named(lang, "Choose colour")))
     dialog = wait_until(lambda: other_frame(pyatspi, pid, {atspi.TITLE, "Move Text"}), 15)
     if not check(dialog, f"{lang}: the colour dialog shows", f"{lang}: no colour dialog"):
         return
@@ -73,8 +89,8 @@ def check_colour_dialog(pyatspi, session_env, pid, frame, lang, title, ok, cance
 
 def check_message_box(pyatspi, session_env, pid, frame, lang, ok):
     """Types a code of the wrong length and checks the warning box: own texts, Qt's button."""
-    entry = find(frame, "text", "Colour code to apply")
-    apply_button = find(frame, "push button", "設定顏色>>")
+    entry = find(frame, "text", named(lang, "Colour code to apply"))
+    apply_button = find(frame, "push button", named(lang, "Set colour"))
     if not (entry and apply_button):
         return
     # Typed as a user types it: the program takes the code from what is typed into the box.
@@ -137,6 +153,7 @@ def run_locale(pyatspi, session, program, row, reference):
         session.show_log(f"program-{session.runs}")
         return None
     for role, name in atspi.MAIN_CONTROLS:
+        name = named(lang, name)
         check(find(frame, role, name) is not None, f"{lang}: {role} \"{name}\"",
               f"{lang}: no {role} named \"{name}\"")
     shot = window_picture(session, lang)
@@ -152,7 +169,7 @@ def run_locale(pyatspi, session, program, row, reference):
               f"{lang}: the main window differs from the English one in {differing} pixels")
     check_message_box(pyatspi, session.env, process.pid, frame, lang, box_ok)
     check_colour_dialog(pyatspi, session.env, process.pid, frame, lang, title, ok, cancel)
-    exit_button = find(frame, "push button", "Exit")
+    exit_button = find(frame, "push button", named(lang, "Exit"))
     if exit_button:
         wait_until(lambda: exit_button.getState().contains(pyatspi.STATE_ENABLED), 10)
         press(exit_button)

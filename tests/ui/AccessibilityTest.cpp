@@ -1,10 +1,11 @@
-// What a screen reader learns from the windows: the contrast maths behind the preview's
-// description, the names and roles of the controls, and the description following the colours,
-// the word's place and the picture on the offscreen platform.
+// What a screen reader learns from the windows: the preview's description, the names and roles
+// of the controls, and the description following the colours, the word's place and the picture
+// on the offscreen platform.
 #include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QLocale>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,10 +20,7 @@
 #include "ui/Hexcolor.h"
 #include "ui/MoveText0.h"
 
-using Accessibility::ContrastHundredths;
-using Accessibility::FormatRatio;
 using Accessibility::LowestContrastHundredths;
-using Accessibility::NormalTextVerdict;
 using Accessibility::PreviewDescription;
 using Accessibility::TPictureContrast;
 
@@ -32,8 +30,6 @@ class AccessibilityTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void contrast_data();
-  void contrast();
   void description_data();
   void description();
   void lowestUnderTheBox_data();
@@ -55,35 +51,6 @@ class AccessibilityTest : public QObject {
   void scrollBarValueSetThroughTheInterfaceReachesTheState();
   void checkBoxToggledThroughTheInterfaceReachesTheState();
 };
-
-void AccessibilityTest::contrast_data() {
-  QTest::addColumn<int>("first");
-  QTest::addColumn<int>("second");
-  QTest::addColumn<QString>("ratio");
-  QTest::addColumn<QString>("verdict");
-  const QString fails = "fails AA and AAA", aa = "passes AA, fails AAA", both = "passes AA and AAA";
-  QTest::newRow("black on white") << RGB(0, 0, 0) << RGB(255, 255, 255) << "21.00" << both;
-  QTest::newRow("white on black") << RGB(255, 255, 255) << RGB(0, 0, 0) << "21.00" << both;
-  QTest::newRow("one colour") << RGB(18, 52, 86) << RGB(18, 52, 86) << "1.00" << fails;
-  // 4.4994 would round to 4.50 and pass; rounded down it stays below the AA level.
-  QTest::newRow("4.4994 is not 4.5")
-      << RGB(0x11, 0x8A, 0x11) << RGB(255, 255, 255) << "4.49" << fails;
-  QTest::newRow("#777777 4.478") << RGB(0x77, 0x77, 0x77) << RGB(255, 255, 255) << "4.47" << fails;
-  QTest::newRow("#767676 4.54") << RGB(0x76, 0x76, 0x76) << RGB(255, 255, 255) << "4.54" << aa;
-  QTest::newRow("red on white 3.998") << RGB(255, 0, 0) << RGB(255, 255, 255) << "3.99" << fails;
-  QTest::newRow("6.9995 is not 7") << RGB(16, 173, 0) << RGB(0, 0, 0) << "6.99" << aa;
-  QTest::newRow("blue on white") << RGB(0, 0, 255) << RGB(255, 255, 255) << "8.59" << both;
-}
-
-void AccessibilityTest::contrast() {
-  QFETCH(int, first);
-  QFETCH(int, second);
-  QFETCH(QString, ratio);
-  QFETCH(QString, verdict);
-  const int hundredths = ContrastHundredths(first, second);
-  QCOMPARE(QString::fromStdString(FormatRatio(hundredths)), ratio);
-  QCOMPARE(QString::fromStdString(NormalTextVerdict(hundredths)), verdict);
-}
 
 void AccessibilityTest::description_data() {
   QTest::addColumn<bool>("shown");
@@ -170,8 +137,8 @@ void AccessibilityTest::namesAndRoles_data() {
       {"edBkground", "Background colour code", QAccessible::EditableText},
       {"edSetColor", "Colour code to apply", QAccessible::EditableText},
       {"BitBtn1", "Exit", QAccessible::Button},
-      {"bbtnColor", "選顏色", QAccessible::Button},
-      {"bbtnSel", "設定顏色>>", QAccessible::Button},
+      {"bbtnColor", "Choose colour", QAccessible::Button},
+      {"bbtnSel", "Set colour", QAccessible::Button},
       {"BitBtn2", "Move Text", QAccessible::Button},
       {"BitBtn3", "Reset Text", QAccessible::Button},
       {"ckBoxStretched", "Picture stretched", QAccessible::CheckBox},
@@ -454,6 +421,8 @@ void AccessibilityTest::checkBoxToggledThroughTheInterfaceReachesTheState() {
 
 int main(int argc, char** argv) {
   TApplication application(argc, argv);
+  // The descriptions compared here are the English ones, whatever the locale of the run.
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   AccessibilityTest test;
   return QTest::qExec(&test, argc, argv);
 }

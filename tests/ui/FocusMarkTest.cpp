@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/Colors.h"
-#include "ui/Accessibility.h"
+#include "core/Contrast.h"
 #include "ui/Application.h"
 #include "ui/FocusMark.h"
 #include "ui/Hexcolor.h"
@@ -44,8 +44,8 @@ struct TMark {
 };
 
 int Contrast(QRgb first, QRgb second) {
-  return Accessibility::ContrastHundredths(RGB(qRed(first), qGreen(first), qBlue(first)),
-                                           RGB(qRed(second), qGreen(second), qBlue(second)));
+  return Hexcolor::ContrastHundredths(RGB(qRed(first), qGreen(first), qBlue(first)),
+                                      RGB(qRed(second), qGreen(second), qBlue(second)));
 }
 
 QRgb Commonest(const std::map<QRgb, int>& counts) {
