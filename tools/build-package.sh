@@ -2,7 +2,9 @@
 # Builds the Debian package as Debian builds it, with dpkg-buildpackage, from a copy of the
 # source tree: the files git tracks, with their uncommitted changes, and nothing of the build
 # folders. The package and its .buildinfo and .changes land in OUT-DIR, with the source package
-# beside them when --source is given; the copy the build ran in is removed.
+# beside them when --source is given; the copy the build ran in is removed. In the copy only,
+# debian/ is fitted to this machine's lintian, debhelper, dpkg and AppStream first
+# (tools/adapt-debian.sh), so that the package is what this release's tools ask for.
 #
 #   tools/build-package.sh OUT-DIR [--source]
 #
@@ -24,6 +26,7 @@ copy="$out/hexcolor-$version"
 rm -rf "$copy"
 mkdir "$copy"
 git archive --format=tar "$tree" | tar -x -C "$copy"
+tools/adapt-debian.sh prepare "$copy"
 
 build=(-us -uc -b)
 [[ $source_too == --source ]] && build=(-us -uc)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Shows that the Debian package is reproducible: builds one commit twice with dpkg-buildpackage,
-# each time in a fresh clone of its own, at another path, with another umask, time zone and
-# locale, and compares the .debs byte for byte.
+# Shows that the Debian package is reproducible: builds one commit twice as make package builds
+# it (tools/build-package.sh), each time from a fresh clone of its own, at another path, with
+# another umask, time zone and locale, and compares the .debs byte for byte.
 #
 #   tools/check-reproducible.sh [COMMIT]
 #
@@ -19,8 +19,7 @@ build() {
   git clone -q --no-local --no-checkout "$repository" "$work/$name/hexcolor-source"
   git -C "$work/$name/hexcolor-source" checkout -q "$commit"
   (cd "$work/$name/hexcolor-source" && umask "$2" && TZ=$3 LC_ALL=$4 \
-    DEB_BUILD_OPTIONS="parallel=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" \
-    dpkg-buildpackage -us -uc -b) >"$work/$name.log" 2>&1
+    tools/build-package.sh "$work/$name") >"$work/$name.log" 2>&1
 }
 build first 022 UTC C.UTF-8 &
 first=$!

@@ -138,6 +138,8 @@ in_chroot CI=true CMAKE_BUILD_PARALLEL_LEVEL="$jobs" CTEST_PARALLEL_LEVEL="$jobs
 
 clone=$root/root/src/hexcolor
 cp "$clone"/build/Testing/Temporary/LastTest*.log "$out/" 2>/dev/null || true
+# Only this run's package files: an earlier run's would mix with them.
+rm -rf "$out/packages"
 [[ -d $clone/build/packages ]] && cp -a "$clone/build/packages" "$out/"
 if [[ $status -eq 0 ]]; then
   echo "test-release: $dist: $what passed"
