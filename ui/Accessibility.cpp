@@ -265,6 +265,21 @@ class RadioItemAccessible : public QAccessibleWidget {
     if (Item()->isEnabled()) Item()->animateClick();
   }
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
+  // Qt makes a group box the label of every control inside it, and Orca speaks a radio
+  // button's label as its group's name at each arrow key, after the group already named on
+  // entry as the item's container. The group is named once, as the container; "where am I"
+  // still reads it from there.
+  QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+      QAccessible::Relation match) const override {
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> kept =
+        QAccessibleWidget::relations(match);
+    const QObject* group = object()->parent();
+    kept.removeIf([group](const auto& relation) {
+      return relation.second == QAccessible::Label && relation.first &&
+             relation.first->object() == group;
+    });
+    return kept;
+  }
 
  private:
   QAbstractButton* Item() const { return static_cast<QAbstractButton*>(object()); }

@@ -17,6 +17,7 @@ Exit 0 when every check passes, 1 on a failed check, 77 when a needed tool is mi
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import time
@@ -163,6 +164,14 @@ def check_speech(keys, lines, wanted, what):
           f"{keys}: {what}: {missing} not spoken, only: {spoken}")
 
 
+def check_group_named_once(keys, lines, group):
+    """Entering the radio group names it once, as the item's container, not again as the
+    item's label."""
+    times = said(lines).count(group)
+    check(times == 1, f"{keys}: the group named once",
+          f"{keys}: the group named {times} times: {said(lines)}")
+
+
 def check_whole_codes(keys, lines):
     codes = CODE.findall(said(lines))
     whole = [len(code) == (7 if code.startswith("#") else 6) for code in codes]
@@ -170,10 +179,46 @@ def check_whole_codes(keys, lines):
           f"{keys}: codes read cut short or not at all: {codes} in {said(lines)}")
 
 
+def write_grey_bitmap(path, width=200, height=150, level=0x20):
+    """A 24-bit BMP of one dark grey, larger than the picture box, so it lies under the word."""
+    row = bytes([level] * 3 * width)
+    row += bytes(-len(row) % 4)
+    pixels = row * height
+    header = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(pixels), 0, 0, 14 + 40)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    with open(path, "wb") as out:
+        out.write(header + info + pixels)
+
+
+def check_picture(session, press):
+    """From the picture item, focused with TEXT checked: a picture loaded, hidden and shown
+    again, each followed by the contrast of the word over what lies under it. The text colour
+    is the green applied before."""
+    picture = os.path.join(session.work, "grey.bmp")
+    write_grey_bitmap(picture)
+    lines = press("Up")  # BackGround Color: the picture box hidden, though there is no picture yet
+    check("Colour options" not in said(lines), "Up in the group: the group is not named again",
+          f"Up in the group: the group named again: {said(lines)}")
+    press("Down")
+    press(f"type:{picture}")
+    lines = press("Return")
+    check_speech("Return on a picture's name", lines, ["TEXT", "#00FF00 on #", "over the picture",
+                 "lowest", "passes AAA"], "the loaded picture's contrast under the word")
+    lines = press("Up")
+    check_speech("Up to BackGround Color", lines, ["#00FF00 on #"], "the colours again")
+    check("over the picture" not in said(lines), "Up: the hidden picture is not spoken of",
+          f"Up: the hidden picture is still spoken of: {said(lines)}")
+    press("Down")
+    lines = press("Escape")
+    check_speech("Escape with a picture", lines, ["TEXT", "over the picture"],
+                 "the picture shown again and its contrast")
+
+
 def check_program(session, listener, program_path):
     program = session.start_program(program_path)
     start = listener.since_last(2.0, 30.0)
     check_speech("start", start, [TITLE, "TEXT"], "the window and the focused item")
+    check_group_named_once("start", start, "Colour options")
 
     def press(keys):
         return key(session, listener, keys)
@@ -184,6 +229,8 @@ def check_program(session, listener, program_path):
         check_speech("Tab", lines, [stop], f"the tab stop \"{stop}\"")
         check(not CHINESE.search(said(lines)), f"Tab: \"{stop}\" holds no Chinese letter",
               f"Tab: \"{stop}\" is announced with Chinese letters: {said(lines)}")
+        if stop == "TEXT":
+            check_group_named_once("Tab", lines, "Colour options")
         if stop in ("Text colour code", "Background colour code", "Colour code to apply"):
             check_whole_codes(f"Tab to \"{stop}\"", lines)
     # The red bar: each change is followed by the new code and its contrast, once.
@@ -224,6 +271,7 @@ def check_program(session, listener, program_path):
     lines = press("Escape")
     check_speech("Escape in the file dialog", lines, ["TEXT", "#"],
                  "the item checked again and the colours")
+    check_picture(session, press)
     program.terminate()
     program.wait(10)
 
@@ -232,8 +280,9 @@ def check_in_chinese(session, listener, program_path):
     """The program in a Traditional Chinese locale: names and the phrase in Chinese."""
     session.env.update({"LANG": "zh_TW.UTF-8", "LANGUAGE": "zh_TW"})
     program = session.start_program(program_path)
-    check_speech("zh_TW: start", listener.since_last(2.0, 30.0), [TITLE, "調色選項"],
-                 "the window and the group's Chinese name")
+    start = listener.since_last(2.0, 30.0)
+    check_speech("zh_TW: start", start, [TITLE, "調色選項"], "the window and the group's Chinese name")
+    check_group_named_once("zh_TW: start", start, "調色選項")
     press = lambda keys: key(session, listener, keys)  # noqa: E731
     check_speech("zh_TW: Tab", press("Tab"), ["紅", "對比"], "the red bar and the colours")
     check_speech("zh_TW: End", press("End"), ["#FF0000", "對比", "未達 AA"],

@@ -36,6 +36,7 @@ class AccessibilityTest : public QObject {
   void lowestUnderTheBox();
 
   void interfacesMadeBeforeSetUpGetTheirRoles();
+  void radioItemsNameTheirGroupOnlyAsTheirContainer();
   void namesAndRoles_data();
   void namesAndRoles();
   void moveTextButtons();
@@ -117,6 +118,21 @@ void AccessibilityTest::interfacesMadeBeforeSetUpGetTheirRoles() {
   QVERIFY(!QAccessible::queryAccessibleInterface(form.findChild<QWidget*>("rgp1Item1"))
                ->state()
                .checked);
+}
+
+void AccessibilityTest::radioItemsNameTheirGroupOnlyAsTheirContainer() {
+  // Qt makes a group box the label of each control in it; a screen reader would then say the
+  // group's name at every arrow key, after naming it on entry as the container.
+  TForm1 form;
+  SetUpAccessibility(form);
+  QAccessibleInterface* group = QAccessible::queryAccessibleInterface(form.Ui.rgp1);
+  for (TRadioItem* item : form.Ui.rgp1->Items()) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item);
+    QCOMPARE(accessible->parent(), group);
+    for (const auto& [related, relation] : accessible->relations(QAccessible::Label))
+      QVERIFY2(related->object() != form.Ui.rgp1, qPrintable(item->text()));
+  }
+  QCOMPARE(group->text(QAccessible::Name), QStringLiteral("Colour options"));
 }
 
 void AccessibilityTest::namesAndRoles_data() {
