@@ -73,8 +73,10 @@ class Listener:
         with open(self.path, errors="replace") as log:
             return [m.group(1) for m in map(SPOKEN.search, log.read().splitlines()) if m]
 
-    def since_last(self, quiet=1.5, longest=8.0):
-        """What Orca said since the last call, once it has been silent for `quiet` seconds."""
+    def since_last(self, quiet=1.5, longest=8.0, expect=()):
+        """What Orca said since the last call, once it has been silent for `quiet` seconds and
+        has said every text in `expect`, or after `longest` seconds. On a loaded machine the
+        phrase after a change can follow Orca's reading of the control by more than `quiet`."""
         end = time.monotonic() + longest
         said, last_change = len(self.lines()), time.monotonic()
         while time.monotonic() < end:
@@ -82,6 +84,8 @@ class Listener:
             now = len(self.lines())
             if now != said:
                 said, last_change = now, time.monotonic()
+            elif expect and not holds(self.lines()[self.read_upto:], expect):
+                continue
             elif time.monotonic() - last_change >= quiet and said > self.read_upto:
                 break
             elif time.monotonic() - last_change >= quiet * 2:
@@ -121,14 +125,15 @@ def start_orca(session):
     return listener
 
 
-def key(session, listener, keys):
-    """Presses the keys (xdotool names, a space between them) and returns what Orca said."""
+def key(session, listener, keys, expect=()):
+    """Presses the keys (xdotool names, a space between them) and returns what Orca said,
+    waiting up to 8 seconds for the texts in `expect`."""
     listener.since_last(0.3, 1.0)
     if keys.startswith("type:"):
         subprocess.run(["xdotool", "type", "--delay", "100", keys[5:]], env=session.env)
     else:
         subprocess.run(["xdotool", "key", "--delay", "150", *keys.split()], env=session.env)
-    return listener.since_last()
+    return listener.since_last(expect=expect)
 
 
 def transcript(session, listener, program_path, steps):
@@ -155,11 +160,21 @@ def said(lines):
     return " | ".join(lines)
 
 
+def missing_texts(lines, wanted):
+    """The texts of `wanted` not in what was said. Orca's releases differ in the spaces they
+    keep ("( Corvash )" or "( Corvash)"): the texts are compared without them."""
+    spoken = "".join(said(lines).split())
+    return [text for text in wanted if "".join(text.split()) not in spoken]
+
+
+def holds(lines, wanted):
+    return not missing_texts(lines, wanted)
+
+
 def check_speech(keys, lines, wanted, what):
     """Checks that every text in `wanted` was spoken after `keys`."""
     spoken = said(lines)
-    # Orca's releases differ in the spaces they keep ("( Corvash )" or "( Corvash)").
-    missing = [text for text in wanted if "".join(text.split()) not in "".join(spoken.split())]
+    missing = missing_texts(lines, wanted)
     check(not missing, f"{keys}: {what}: {spoken}",
           f"{keys}: {what}: {missing} not spoken, only: {spoken}")
 
@@ -190,28 +205,24 @@ def write_grey_bitmap(path, width=200, height=150, level=0x20):
         out.write(header + info + pixels)
 
 
-def check_picture(session, press):
+def check_picture(press, hear, folder):
     """From the picture item, focused with TEXT checked: a picture loaded, hidden and shown
     again, each followed by the contrast of the word over what lies under it. The text colour
     is the green applied before."""
-    picture = os.path.join(session.work, "grey.bmp")
+    picture = os.path.join(folder, "grey.bmp")
     write_grey_bitmap(picture)
     lines = press("Up")  # BackGround Color: the picture box hidden, though there is no picture yet
     check("Colour options" not in said(lines), "Up in the group: the group is not named again",
           f"Up in the group: the group named again: {said(lines)}")
     press("Down")
     press(f"type:{picture}")
-    lines = press("Return")
-    check_speech("Return on a picture's name", lines, ["TEXT", "#00FF00 on #", "over the picture",
-                 "lowest", "passes AAA"], "the loaded picture's contrast under the word")
-    lines = press("Up")
-    check_speech("Up to BackGround Color", lines, ["#00FF00 on #"], "the colours again")
+    hear("Return", ["TEXT chosen", "#00FF00 on #", "over the picture", "lowest", "passes AAA"],
+         "a picture loaded: its contrast under the word")
+    lines = hear("Up", ["#00FF00 on #"], "BackGround Color: the colours again")
     check("over the picture" not in said(lines), "Up: the hidden picture is not spoken of",
           f"Up: the hidden picture is still spoken of: {said(lines)}")
     press("Down")
-    lines = press("Escape")
-    check_speech("Escape with a picture", lines, ["TEXT", "over the picture"],
-                 "the picture shown again and its contrast")
+    hear("Escape", ["TEXT chosen", "over the picture"], "the picture shown again and its contrast")
 
 
 def check_program(session, listener, program_path):
@@ -220,13 +231,17 @@ def check_program(session, listener, program_path):
     check_speech("start", start, [TITLE, "TEXT"], "the window and the focused item")
     check_group_named_once("start", start, "Colour options")
 
-    def press(keys):
-        return key(session, listener, keys)
+    def press(keys, expect=()):
+        return key(session, listener, keys, expect)
 
-    check_speech("Insert+KP_Enter", press("Insert+KP_Enter"), [TITLE], "the title read")
+    def hear(keys, wanted, what):
+        lines = press(keys, wanted)
+        check_speech(keys, lines, wanted, what)
+        return lines
+
+    hear("Insert+KP_Enter", [TITLE], "the title read")
     for stop in TAB_STOPS:
-        lines = press("Tab")
-        check_speech("Tab", lines, [stop], f"the tab stop \"{stop}\"")
+        lines = hear("Tab", [stop], f"the tab stop \"{stop}\"")
         check(not CHINESE.search(said(lines)), f"Tab: \"{stop}\" holds no Chinese letter",
               f"Tab: \"{stop}\" is announced with Chinese letters: {said(lines)}")
         if stop == "TEXT":
@@ -235,43 +250,36 @@ def check_program(session, listener, program_path):
             check_whole_codes(f"Tab to \"{stop}\"", lines)
     # The red bar: each change is followed by the new code and its contrast, once.
     press("Tab")
-    check_speech("Right", press("Right"), ["#010000 on #", "contrast", "to 1"],
-                 "the code and the contrast after a step")
-    lines = press("End")
-    check_speech("End", lines, ["255", "#FF0000 on #", "contrast", "fails AA"],
+    hear("Right", ["#010000 on #", "contrast", "to 1"], "the code and the contrast after a step")
+    lines = hear("End", ["255", "#FF0000 on #", "contrast", "fails AA"],
                  "the value, then the code and the verdict")
     check(0 <= said(lines).find("255") < said(lines).find("#FF0000 on"),
           "End: the bar's value first", f"End: the phrase before the value: {said(lines)}")
     check(said(lines).count("#FF0000 on") == 1, "End: the phrase is spoken once",
           f"End: the phrase is spoken {said(lines).count('#FF0000 on')} times")
-    check_speech("KP_Enter", press("KP_Enter"), ["Red", "#FF0000 on #", "contrast"],
-                 "where am I on the bar: the colours")
+    hear("KP_Enter", ["Red", "#FF0000 on #", "contrast"], "where am I on the bar: the colours")
     # A code typed into the apply box and applied with "設定顏色>>".
     for _ in range(8):
         press("Tab")
     press("ctrl+a")
     press("type:00FF00")
     press("shift+Tab")
-    check_speech("space on Set colour", press("space"), ["#00FF00 on #", "contrast"],
-                 "the applied code and its contrast")
+    hear("space", ["#00FF00 on #", "contrast"], "Set colour: the applied code and its contrast")
     # A code of five digits: refused, and why, in words an English voice says.
     press("Tab")
     press("ctrl+a")
     press("type:12345")
     press("shift+Tab")
-    lines = press("space")
-    check_speech("space on Set colour", lines, ["six hexadecimal digits"],
-                 "the refusal's reason")
+    hear("space", ["six hexadecimal digits"], "Set colour: the refusal's reason")
     press("Return")
     # The picture item opens the file dialog; cancelled, the checked item is named.
     for _ in range(5):
         press("Tab")
     press("Down")
     press("Down")
-    lines = press("Escape")
-    check_speech("Escape in the file dialog", lines, ["TEXT", "#"],
-                 "the item checked again and the colours")
-    check_picture(session, press)
+    hear("Escape", ["TEXT chosen", "on #", "contrast"],
+         "the file dialog cancelled: the item checked again and the colours")
+    check_picture(press, hear, session.work)
     program.terminate()
     program.wait(10)
 
@@ -281,12 +289,13 @@ def check_in_chinese(session, listener, program_path):
     session.env.update({"LANG": "zh_TW.UTF-8", "LANGUAGE": "zh_TW"})
     program = session.start_program(program_path)
     start = listener.since_last(2.0, 30.0)
-    check_speech("zh_TW: start", start, [TITLE, "調色選項"], "the window and the group's Chinese name")
+    check_speech("zh_TW: start", start, [TITLE, "調色選項"],
+                 "the window and the group's Chinese name")
     check_group_named_once("zh_TW: start", start, "調色選項")
-    press = lambda keys: key(session, listener, keys)  # noqa: E731
-    check_speech("zh_TW: Tab", press("Tab"), ["紅", "對比"], "the red bar and the colours")
-    check_speech("zh_TW: End", press("End"), ["#FF0000", "對比", "未達 AA"],
-                 "the code and the verdict in Chinese")
+    for keys, wanted, what in [("Tab", ["紅", "對比"], "the red bar and the colours"),
+                               ("End", ["#FF0000", "對比", "未達 AA"],
+                                "the code and the verdict in Chinese")]:
+        check_speech(f"zh_TW: {keys}", key(session, listener, keys, wanted), wanted, what)
     program.terminate()
     program.wait(10)
 
