@@ -355,6 +355,16 @@ class ChangeAnnouncer : public QObject {
     queue_.Take(phrase, clock_.elapsed(), force);
     waits_ = 0;
     timer_.start(int(queue_.DueIn(clock_.elapsed())));
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // Orca 51 keeps quiet about a description too like the one it last presented, as the
+    // phrase after one step of a bar is; a description cleared first is a new one. It is
+    // cleared now, a quiet time before the phrase, because Orca drops a description event
+    // when a newer one of the same object is already queued: cleared just before the phrase,
+    // the empty one was dropped at times and the phrase went unsaid. (An empty description is
+    // not spoken.)
+    if (QWidget* focus = QApplication::focusWidget(); colourControls_.contains(focus))
+      focus->setAccessibleDescription(QString());
+#endif
   }
 
  private:
@@ -372,7 +382,12 @@ class ChangeAnnouncer : public QObject {
     // A coarse timer may fire a little early.
     if (const qint64 due = queue_.DueIn(clock_.elapsed()); due > 0) return timer_.start(int(due));
     const QString phrase = queue_.TakeDue(clock_.elapsed());
-    if (phrase.isEmpty()) return;
+    if (phrase.isEmpty()) {
+      // Nothing new to tell (the colours went back to those last told): the description
+      // cleared when the change was taken comes back.
+      DescribeColourControls(told_);
+      return;
+    }
     told_ = phrase;
     const bool described = DescribeColourControls(phrase, focus);
     const QString told = std::exchange(choiceChanged_, false) ? WithChoice(focus, phrase) : phrase;
@@ -407,12 +422,6 @@ class ChangeAnnouncer : public QObject {
     bool focusDescribed = false;
     for (QWidget* control : colourControls_) {
       if (control->accessibleDescription() == phrase) continue;
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-      // Orca 51 keeps quiet about a description too like the one before it, as the phrase
-      // after one step of a bar is; a description cleared first is a new one. (An empty
-      // description is not spoken.)
-      if (control == focus) control->setAccessibleDescription(QString());
-#endif
       control->setAccessibleDescription(phrase);
       focusDescribed = focusDescribed || control == focus;
     }

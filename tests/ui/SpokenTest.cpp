@@ -228,11 +228,14 @@ void SpokenTest::heldKeyTellsOnlyWhereItEnds() {
   QTest::qWait(1000);
   const TColor face = form.SystemColors.Resolve(clBtnFace);
   QCOMPARE(told.Take(), std::vector<QString>{ChangePhrase(RGB(20, 0, 0), face, {})});
-  // A change there and back to the same colours: nothing is told.
+  // A change there and back to the same colours: nothing is told, and the focused bar, whose
+  // description a newer Qt clears while a change waits, describes the colours again.
   QTest::keyClick(form.Ui.sbr, Qt::Key_Left);
   QTest::keyClick(form.Ui.sbr, Qt::Key_Right);
   QTest::qWait(1000);
   QCOMPARE(told.Take(), std::vector<QString>{});
+  QCOMPARE(QAccessible::queryAccessibleInterface(form.Ui.sbr)->text(QAccessible::Description),
+           ChangePhrase(RGB(20, 0, 0), face, {}));
   QTest::keyClick(form.Ui.sbr, Qt::Key_End);
   QTest::qWait(1000);
   QCOMPARE(told.Take(), std::vector<QString>{ChangePhrase(RGB(255, 0, 0), face, {})});
