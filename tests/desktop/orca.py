@@ -179,11 +179,27 @@ def check_speech(keys, lines, wanted, what):
           f"{keys}: {what}: {missing} not spoken, only: {spoken}")
 
 
+def orca_release():
+    """Orca's major release: "43.1" or "Orca version 48.1, AT-SPI2 version: 2.56.2" gives 43
+    or 48."""
+    version = subprocess.run(["orca", "--version"], capture_output=True, text=True).stdout
+    found = re.search(r"(\d+)\.\d", version)
+    return int(found.group(1)) if found else 0
+
+
+# Orca 43 names a radio button's group from the button's label only, which the program no
+# longer reports. Later releases (48 and 51 here) fall back to the group's container, unless
+# the toolkit says which buttons are members of one group, which Qt's bridge cannot: there the
+# group is named with the container and again with each item, whatever the program does.
+GROUP_NAMED_WITH_EACH_ITEM = orca_release() > 43
+
+
 def check_group_named_once(keys, lines, group):
     """Entering the radio group names it once, as the item's container, not again as the
-    item's label."""
+    item's label; with an Orca that names it again for each item, at least once."""
     times = said(lines).count(group)
-    check(times == 1, f"{keys}: the group named once",
+    once = 1 <= times <= (2 if GROUP_NAMED_WITH_EACH_ITEM else 1)
+    check(once, f"{keys}: the group named {times} time(s)",
           f"{keys}: the group named {times} times: {said(lines)}")
 
 
@@ -212,8 +228,9 @@ def check_picture(press, hear, folder):
     picture = os.path.join(folder, "grey.bmp")
     write_grey_bitmap(picture)
     lines = press("Up")  # BackGround Color: the picture box hidden, though there is no picture yet
-    check("Colour options" not in said(lines), "Up in the group: the group is not named again",
-          f"Up in the group: the group named again: {said(lines)}")
+    if not GROUP_NAMED_WITH_EACH_ITEM:
+        check("Colour options" not in said(lines), "Up in the group: the group is not named again",
+              f"Up in the group: the group named again: {said(lines)}")
     press("Down")
     press(f"type:{picture}")
     hear("Return", ["TEXT chosen", "#00FF00 on #", "over the picture", "lowest", "passes AAA"],
