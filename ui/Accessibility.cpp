@@ -361,8 +361,10 @@ class ChangeAnnouncer : public QObject {
     // cleared now, a quiet time before the phrase, because Orca drops a description event
     // when a newer one of the same object is already queued: cleared just before the phrase,
     // the empty one was dropped at times and the phrase went unsaid. (An empty description is
-    // not spoken.)
-    if (QWidget* focus = QApplication::focusWidget(); colourControls_.contains(focus))
+    // not spoken.) The colours as last told, taken again (a step of a picture's animation, the
+    // word moved), leave it alone: a description cleared and put back would be said again.
+    QWidget* focus = QApplication::focusWidget();
+    if (phrase != told_ && colourControls_.contains(focus))
       focus->setAccessibleDescription(QString());
 #endif
   }

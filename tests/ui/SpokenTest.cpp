@@ -236,6 +236,10 @@ void SpokenTest::heldKeyTellsOnlyWhereItEnds() {
   QCOMPARE(told.Take(), std::vector<QString>{});
   QCOMPARE(QAccessible::queryAccessibleInterface(form.Ui.sbr)->text(QAccessible::Description),
            ChangePhrase(RGB(20, 0, 0), face, {}));
+  // The word moved, the colours as they were: the description is not touched meanwhile.
+  form.lbText.Left.Set(form.lbText.Left.Get() + 1);
+  QCOMPARE(QAccessible::queryAccessibleInterface(form.Ui.sbr)->text(QAccessible::Description),
+           ChangePhrase(RGB(20, 0, 0), face, {}));
   QTest::keyClick(form.Ui.sbr, Qt::Key_End);
   QTest::qWait(1000);
   QCOMPARE(told.Take(), std::vector<QString>{ChangePhrase(RGB(255, 0, 0), face, {})});
