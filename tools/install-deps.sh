@@ -36,15 +36,17 @@ offered() {
   candidate=$(apt-cache policy "$1" 2>/dev/null | sed -n 's/^ *Candidate: *//p')
   [[ -n $candidate && $candidate != "(none)" ]]
 }
-# The alternative this release's archive offers first; an installed one counts as offered, and
-# with none offered the package lists may be missing (a fresh container), so they are fetched once.
+# Sets chosen to the alternative this release's archive offers first; an installed one counts as
+# offered, and with none offered the package lists may be missing (a fresh container), so they
+# are fetched, once for all the lines. (Not in a subshell, which would forget the fetch.)
 choose() {
   local -a alternatives
   IFS='|' read -r -a alternatives <<<"$1"
-  [[ ${#alternatives[@]} -eq 1 ]] && { echo "$1"; return; }
+  chosen=$1
+  [[ ${#alternatives[@]} -eq 1 ]] && return
   for attempt in 1 2; do
-    for pkg in "${alternatives[@]}"; do
-      if installed "$pkg" || offered "$pkg"; then echo "$pkg"; return; fi
+    for chosen in "${alternatives[@]}"; do
+      installed "$chosen" || offered "$chosen" && return
     done
     [[ $attempt -eq 1 ]] && update >&2
   done
@@ -54,8 +56,8 @@ choose() {
 
 missing=()
 for line in $(printf '%s\n' "${wanted[@]}" | sort -u); do
-  pkg=$(choose "$line")
-  installed "$pkg" || missing+=("$pkg")
+  choose "$line"
+  installed "$chosen" || missing+=("$chosen")
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
